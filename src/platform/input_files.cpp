@@ -1,0 +1,123 @@
+#include "platform/input_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/exceptions.h"
+#include "platform/system_errors.h"
+
+namespace skinslice {
+namespace {
+
+enum class Presence { kFile, kDirectory, kAbsent, kUnknown };
+
+Presence StatPresence(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Presence::kDirectory : Presence::kFile;
+  if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return Presence::kAbsent;
+  return Presence::kUnknown;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Names in the working directory that equal name exactly or ignoring ASCII case, with whether
+// each is a directory; sorted by byte order.
+std::vector<std::pair<std::string, bool>> ListMatches(const std::string& name) {
+  std::vector<std::pair<std::string, bool>> found;
+  std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string entry_name = entry->d_name;
+    if (!EqualIgnoringAsciiCase(entry_name, name)) continue;
+    bool is_directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st {};
+      is_directory = ::stat(entry_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    found.emplace_back(entry_name, is_directory);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> FindInputFile(const std::string& name) {
+  switch (StatPresence(name)) {
+    case Presence::kFile:
+      return name;
+    case Presence::kDirectory:
+      return std::nullopt;
+    case Presence::kAbsent:
+    case Presence::kUnknown:
+      break;
+  }
+  // The exact name could not be looked up, or is absent: look for it in the listing, where an
+  // exact match still wins over case variants.
+  const auto matches = ListMatches(name);
+  for (const auto& [entry_name, is_directory] : matches) {
+    if (entry_name == name) {
+      if (is_directory) return std::nullopt;
+      return entry_name;
+    }
+  }
+  for (const auto& [entry_name, is_directory] : matches) {
+    if (!is_directory) return entry_name;
+  }
+  return std::nullopt;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& name) {
+  // O_NONBLOCK: opening a pipe with no writer must not wait for one.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) RaiseOpenError(name, errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) RaiseOpenError(name, errno);
+  const bool regular = S_ISREG(st.st_mode);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(regular ? static_cast<size_t>(st.st_size) : 64 * 1024);
+  } catch (const std::bad_alloc&) {
+    Raise<EOutOfMemory>(kOutOfMemoryMessage);
+  }
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (regular) break;  // a file that grows while we read it is taken as it was at the start
+      if (bytes.size() >= kMaxSpecialFileBytes) Raise<EReadError>(kStreamReadErrorMessage);
+      bytes.resize(std::min(bytes.size() * 2, kMaxSpecialFileBytes));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN && !regular) break;  // nothing more in the pipe right now
+      Raise<EReadError>(kStreamReadErrorMessage);
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace skinslice

@@ -1,0 +1,27 @@
+// The few system calls the file writers make, behind a seam that tests can replace to inject
+// failures (a full disk, a short write, a failing open) without touching the real file system.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace skinslice::sysio {
+
+struct Hooks {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*close)(int fd);
+};
+
+// The real system calls.
+Hooks SystemHooks();
+
+// Installs hooks and returns the ones they replace.
+Hooks SetHooks(const Hooks& hooks);
+
+int Open(const char* path, int flags, mode_t mode);
+ssize_t Write(int fd, const void* data, size_t size);
+int Close(int fd);
+
+}  // namespace skinslice::sysio
