@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds skinslice and runs every test: once in an optimised build, once under AddressSanitizer
+# and UBSan. Installs what is missing on a Debian machine when run as root.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash "$root/scripts/install-deps.sh" \
+  cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h \
+  libgtest-dev:/usr/include/gtest/gtest.h libpng-dev:/usr/include/png.h
+
+run_suite() {  # build dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+echo "== optimised build"
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== AddressSanitizer + UBSan build"
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
