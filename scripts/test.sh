@@ -24,3 +24,6 @@ echo "== AddressSanitizer + UBSan build"
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
+
+echo "== browser test of the preview page"
+bash "$root/tests/browser/run.sh" "$root/build/test/skinslice"

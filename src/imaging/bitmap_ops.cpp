@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
+#include "platform/input_files.h"
 
 namespace skinslice {
+
+TBitmap LoadBitmap32(const std::string& file_name) {
+  // Errors name the entry actually found (GEN.BMP for gen.bmp), else the name as given.
+  const std::string real_name = FindInputFile(file_name).value_or(file_name);
+  const std::vector<uint8_t> bytes = ReadFileBytes(real_name);
+  return DecodeBmp(bytes);
+}
 
 uint32_t PixelAt(const TBitmap& bitmap, int32_t x, int32_t y) { return bitmap.ScanLine(y)[x]; }
 

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,22 @@ namespace skinslice::test {
 std::filesystem::path SkinsliceExecutable() { return SKINSLICE_EXE; }
 std::filesystem::path SourceDirectory() { return SKINSLICE_SOURCE_DIR; }
 
-RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+bool BuiltWithSanitizers() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                       const RunLimits& limits) {
   TempDir capture;
   const std::string out_path = (capture / "stdout").string();
   const std::string err_path = (capture / "stderr").string();
@@ -35,13 +51,19 @@ RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::
         ::chdir(dir.c_str()) != 0) {
       ::_exit(127);
     }
+    if (limits.address_space_bytes && !BuiltWithSanitizers()) {
+      const rlimit limit{*limits.address_space_bytes, *limits.address_space_bytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0) {
   }
   RunResult result;
+  result.peak_rss_kib = usage.ru_maxrss;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.standard_output = ReadText(out_path);
   result.standard_error = ReadText(err_path);

@@ -1,7 +1,9 @@
 // Runs the built skinslice executable in a folder and captures what it prints.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,23 @@ struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally (a signal)
   std::string standard_output;
   std::string standard_error;
+  long peak_rss_kib = 0;  // the child's largest resident set, as the kernel counted it
 };
 
+struct RunLimits {
+  // RLIMIT_AS of the child: its address space may not grow past this many bytes.
+  std::optional<uint64_t> address_space_bytes;
+};
+
+// True when the program under test is built with AddressSanitizer, which reserves terabytes of
+// address space for its shadow memory: address-space limits cannot be applied to it.
+bool BuiltWithSanitizers();
+
 // Runs the program with the given arguments, working directory dir, no standard input.
-RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args = {});
+// With limits.address_space_bytes, the limit is set in the child before it starts the program,
+// unless BuiltWithSanitizers().
+RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args = {},
+                       const RunLimits& limits = {});
 
 // The executable under test and the source tree (for the bundled sample skin).
 std::filesystem::path SkinsliceExecutable();

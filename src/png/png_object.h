@@ -1,0 +1,92 @@
+// The in-memory PNG image: its chunks in file order, the settings that steer the encoder, and
+// the writing of the whole file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/file_stream.h"
+#include "png/png_list.h"
+#include "png/row_filters.h"
+
+namespace skinslice {
+
+class TChunkIHDR;
+
+class TPNGObject {
+public:
+  static constexpr uint8_t kDefaultDeflateLevel = 7;
+  static constexpr uint8_t kDefaultRowFilterSet = RowFilterBit(RowFilter::kSub);
+  static constexpr int32_t kMinIdatLimit = 65535;
+
+  TPNGObject();
+  ~TPNGObject();
+  TPNGObject(const TPNGObject&) = delete;
+  TPNGObject& operator=(const TPNGObject&) = delete;
+
+  // Replaces the chunks with a capture of source: IHDR, tRNS when the bitmap is transparent,
+  // IDAT, IEND. nullptr only clears the chunks. The settings are not touched.
+  void CopyIn(const TBitmap* source);
+  void CopyIn(const TBitmap& source);
+
+  // Destroys every chunk, first to last, and resets the output sample table to the identity.
+  void ClearChunks() noexcept;
+
+  // The signature, then every chunk in list order. An image the encoder would turn into an
+  // invalid file is refused (EPNGError) before the first byte.
+  void WriteToStream(TStream& stream);
+
+  // Creates (or empties) the file and writes the image to it; a refused image creates no file.
+  // Create failures raise EFCreateError, write failures EInOutError.
+  void WriteToFile(const std::string& file_name);
+
+  // The first chunk as the header; raises EPNGHeaderNotPresent when it is not one.
+  TChunkIHDR& HeaderChunk() const;
+  bool HasHeader() const noexcept;
+
+  // Every error of the writer is raised through here, with one of its fixed messages.
+  template <class E>
+  [[noreturn]] static void RaiseImageError(const std::string& message) {
+    Raise<E>(message);
+  }
+
+  TPNGList& Chunks() noexcept { return chunks_; }
+  const TPNGList& Chunks() const noexcept { return chunks_; }
+
+  // Bit n allows PNG filter type n; bits above the five filters are dropped.
+  uint8_t RowFilterSet() const noexcept { return row_filter_set_; }
+  void SetRowFilterSet(uint8_t filter_set) noexcept { row_filter_set_ = filter_set & kAllRowFilters; }
+
+  // The zlib level of the image data, 0 to 9.
+  uint8_t DeflateLevel() const noexcept { return deflate_level_; }
+  void SetDeflateLevel(uint8_t level) noexcept { deflate_level_ = level; }
+
+  // The largest data length of one IDAT chunk; values below 65535 store 65535.
+  int32_t IdatLimit() const noexcept { return idat_limit_; }
+  void SetIdatLimit(int32_t limit) noexcept { idat_limit_ = limit >= kMinIdatLimit ? limit : kMinIdatLimit; }
+
+  // 0 none, 1 Adam7; written as the header's interlace byte. Only 0 can be encoded.
+  uint8_t InterlaceMode() const noexcept { return interlace_mode_; }
+  void SetInterlaceMode(uint8_t mode) noexcept { interlace_mode_ = mode; }
+
+  // Every 8-bit sample v that goes into the file is written as entry v.
+  std::array<uint8_t, 256>& OutputSampleTable() noexcept { return output_sample_table_; }
+  const std::array<uint8_t, 256>& OutputSampleTable() const noexcept { return output_sample_table_; }
+
+private:
+  void CaptureBitmap(const TBitmap& bitmap);
+  void CheckBeforeWrite() const;
+  void ResetOutputSampleTable() noexcept;
+
+  std::array<uint8_t, 256> output_sample_table_{};
+  uint8_t row_filter_set_ = kDefaultRowFilterSet;
+  uint8_t deflate_level_ = kDefaultDeflateLevel;
+  int32_t idat_limit_ = kMinIdatLimit;
+  uint8_t interlace_mode_ = 0;
+  TPNGList chunks_;
+};
+
+}  // namespace skinslice

@@ -1,0 +1,348 @@
+// Loads the skin preview page in headless Chromium and checks it against the converted skin:
+// every piece loads at the size its layout gives it, the windows are assembled from pieces of those
+// sizes, the title letters follow web/gen_l.css (inactive images, active ones under hover), the
+// playlist text takes the colours of pledit.txt, and a skin without gen.bmp hides the general window.
+//
+// Expects two folders prepared by run.sh: PREVIEW_SKIN_DIR (the sample skin, converted, with the page
+// beside web/) and PREVIEW_NOGEN_DIR (the same without gen.bmp). PREVIEW_SCREENSHOT set: a full-page
+// screenshot goes to docs/preview.png (or to the value itself when it ends in ".png").
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+
+function requiredDir(name) {
+  const dir = process.env[name];
+  if (!dir || !fs.statSync(dir, { throwIfNoEntry: false })?.isDirectory()) {
+    throw new Error(`${name} must name a converted skin folder (tests/browser/run.sh prepares it)`);
+  }
+  return path.resolve(dir);
+}
+const skinDir = requiredDir("PREVIEW_SKIN_DIR");
+const noGenDir = requiredDir("PREVIEW_NOGEN_DIR");
+
+// ---- What the converter must have written, independent of the page ----------------------------
+
+const titleBar = (ml, mr, bottomHeight, bottomRight) => [
+  ["_tal", 25, 20], ["_tac", 100, 20], ["_taf", 25, 20], ["_tar", 25, 20],
+  ["_til", 25, 20], ["_tic", 100, 20], ["_tif", 25, 20], ["_tir", 25, 20],
+  ["_ml", ml, 29], ["_mr", mr, 29],
+  ["_bl", 125, bottomHeight], ["_br", bottomRight, bottomHeight],
+];
+const videoLayout = [...titleBar(11, 8, 38, 125), ["_bf", 25, 38]];
+const layouts = {
+  gen: [
+    ["_tal", 25, 20], ["_tacl", 25, 20], ["_tacf", 25, 20], ["_tacr", 25, 20], ["_taf", 25, 20],
+    ["_tar", 25, 20], ["_til", 25, 20], ["_ticl", 25, 20], ["_ticf", 25, 20], ["_ticr", 25, 20],
+    ["_tif", 25, 20], ["_tir", 25, 20], ["_bl", 125, 14], ["_br", 125, 14], ["_bf", 25, 14],
+    ["_ml", 11, 29], ["_mr", 8, 29], ["_mbl", 11, 24], ["_mbr", 8, 24],
+  ],
+  pledit: [...titleBar(12, 20, 38, 150), ["_bf", 25, 38], ["_bx", 75, 38]],
+  video: videoLayout,
+  mb: videoLayout,
+  avs: [
+    ["_tl", 50, 15], ["_tf", 14, 15], ["_tr", 16, 15], ["_ml", 7, 172], ["_mr", 6, 172],
+    ["_bl", 50, 5], ["_bf", 14, 5], ["_br", 16, 5],
+  ],
+};
+const letters = [..."abcdefghijklmnopqrstuvwxyz"];
+
+function sheetsPresent(dir) {
+  return Object.keys(layouts).filter((stem) => fs.statSync(path.join(dir, `${stem}.bmp`), { throwIfNoEntry: false })?.isFile());
+}
+
+// The letter widths as the stylesheet states them; the file must be the exact 52-line text.
+function letterWidths(dir) {
+  const lines = fs.readFileSync(path.join(dir, "web", "gen_l.css"), "latin1").split("\r\n");
+  assert.equal(lines.length, 52, "gen_l.css has two lines per letter");
+  const widths = new Map();
+  letters.forEach((l, i) => {
+    const plain = lines[2 * i].match(
+      new RegExp(`^\\.skin_gen_l_${l} \\{ width: (\\d+)px; height: 7px; background-image: url\\('gen_li_${l}\\.png'\\); \\}$`));
+    assert.ok(plain, `plain rule of letter ${l}: ${lines[2 * i]}`);
+    assert.equal(lines[2 * i + 1],
+      `.skin_gen:hover > .skin_gen_t > .skin_gen_tc > .skin_gen_tcc  > .skin_gen_tccl > .skin_gen_l_${l} { background-image: url('gen_la_${l}.png'); }`);
+    widths.set(l, Number(plain[1]));
+  });
+  return widths;
+}
+
+// file name -> [width, height] of every image the converter wrote for the sheets present.
+function expectedPieces(dir) {
+  const pieces = new Map();
+  for (const stem of sheetsPresent(dir)) {
+    for (const [suffix, w, h] of layouts[stem]) pieces.set(`${stem}${suffix}.png`, [w, h]);
+    if (stem === "gen") {
+      for (const [l, w] of letterWidths(dir)) {
+        pieces.set(`gen_la_${l}.png`, [w, 7]);
+        pieces.set(`gen_li_${l}.png`, [w, 7]);
+      }
+    }
+  }
+  return pieces;
+}
+
+// Section "Text" of pledit.txt, read the way the converter reads it (last section and key win,
+// names without regard to case).
+function playlistText(dir) {
+  const trim = (s) => s.replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, "");
+  let text = {};
+  let current = null;
+  const raw = fs.readFileSync(path.join(dir, "pledit.txt"), "latin1").split("\0")[0];
+  for (const rawLine of raw.split(/\r\n|\r|\n/)) {
+    const line = trim(rawLine);
+    if (line === "" || line.startsWith(";")) continue;
+    if (line.length >= 2 && line.startsWith("[") && line.endsWith("]")) {
+      const isText = trim(line.slice(1, -1)).toUpperCase() === "TEXT";
+      if (isText) text = {};
+      current = isText ? text : null;
+      continue;
+    }
+    const eq = line.indexOf("=");
+    if (current && eq >= 0) current[trim(line.slice(0, eq)).toUpperCase()] = trim(line.slice(eq + 1));
+  }
+  return text;
+}
+
+// ---- Serving and browsing ----------------------------------------------------------------------
+
+const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
+    if (!file.startsWith(root + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/index.html`, server }));
+  });
+}
+
+let context;
+const servers = [];
+let profileDir;
+
+before(async () => {
+  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "preview-profile-"));
+  context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--disable-quic"],
+    viewport: { width: 1200, height: 900 },
+  });
+});
+
+after(async () => {
+  await context?.close();
+  for (const server of servers) server.close();
+  fs.rmSync(profileDir, { recursive: true, force: true });
+});
+
+async function openPage(dir) {
+  const served = await serve(dir);
+  servers.push(served.server);
+  const page = await context.newPage();
+  const failed = [];
+  page.on("requestfailed", (r) => failed.push(r.url()));
+  page.on("response", (r) => { if (r.status() >= 400) failed.push(r.url()); });
+  await page.goto(served.url, { waitUntil: "load" });
+  await page.mouse.move(1, 1);
+  return { page, failed };
+}
+
+const fileOf = (url) => decodeURIComponent(url).match(/\/web\/([^/"')]+)/)?.[1] ?? null;
+
+// Every element of the assembled windows that shows a piece, with the piece and its box.
+function windowPieces(page) {
+  return page.$$eval(".windows [data-sheet]:not([hidden]) .window, .windows [data-sheet]:not([hidden]) .window *", (els) =>
+    els.flatMap((el) => {
+      const image = getComputedStyle(el).backgroundImage;
+      if (image === "none") return [];
+      const box = el.getBoundingClientRect();
+      return [{ image, cls: el.className, w: box.width, h: box.height,
+        fillX: el.classList.contains("fill-x"), fillY: el.classList.contains("fill-y") }];
+    }));
+}
+
+// ---- The full sample skin ----------------------------------------------------------------------
+
+describe("sample skin", () => {
+  let page;
+  let failed;
+  const pieces = expectedPieces(skinDir);
+  const present = sheetsPresent(skinDir);
+
+  before(async () => {
+    ({ page, failed } = await openPage(skinDir));
+  });
+
+  test("the sample skin has sheets to show", () => {
+    assert.ok(present.includes("gen") && present.includes("pledit"), `sheets present: ${present}`);
+  });
+
+  test("the gallery shows every piece, loaded at its listed size", async () => {
+    const shown = await page.$$eval("section.sheet:not([hidden]) img", (imgs) => imgs.map((img) => ({
+      src: img.currentSrc, complete: img.complete, w: img.naturalWidth, h: img.naturalHeight,
+      caption: img.parentElement.querySelector("figcaption").textContent.replace(/\s+/g, " ").trim(),
+    })));
+    const files = shown.map((s) => fileOf(s.src));
+    assert.deepEqual([...files].sort(), [...pieces.keys()].sort(), "gallery lists exactly the converter's pieces");
+    for (const s of shown) {
+      const file = fileOf(s.src);
+      const [w, h] = pieces.get(file);
+      assert.ok(s.complete && s.w > 0, `${file} loaded`);
+      assert.deepEqual([s.w, s.h], [w, h], `${file} natural size`);
+      assert.equal(s.caption, `${file} ${w} × ${h}`, `${file} caption`);
+    }
+    // No other image in web/ was left out of the gallery.
+    const written = fs.readdirSync(path.join(skinDir, "web")).filter((f) => f.endsWith(".png")).sort();
+    assert.deepEqual(written, [...pieces.keys()].sort());
+  });
+
+  test("sections of absent sheets are hidden, present ones shown", async () => {
+    for (const stem of Object.keys(layouts)) {
+      const visible = await page.$$eval(`[data-sheet="${stem}"]`, (els) => els.map((el) => el.checkVisibility()));
+      assert.equal(visible.length, 2, `${stem} has a window and a gallery section`);
+      assert.deepEqual(visible, present.includes(stem) ? [true, true] : [false, false], stem);
+    }
+  });
+
+  test("windows are assembled from pieces of their own size", async () => {
+    const shown = await windowPieces(page);
+    assert.ok(shown.length > 0);
+    for (const p of shown) {
+      const file = fileOf(p.image);
+      assert.ok(pieces.has(file), `${p.cls} shows a piece the converter wrote: ${p.image}`);
+      const [w, h] = pieces.get(file);
+      if (!p.fillY) assert.equal(p.h, h, `${p.cls} (${file}) height`);
+      if (!p.fillX) assert.equal(p.w, w, `${p.cls} (${file}) width`);
+    }
+    // Each sheet's frame uses every piece of its layout except the other title state.
+    for (const stem of present) {
+      const used = new Set(shown.map((p) => fileOf(p.image)).filter((f) => f.startsWith(`${stem}_`)));
+      const unused = layouts[stem].map(([suffix]) => `${stem}${suffix}.png`).filter((f) => !used.has(f));
+      assert.ok(unused.every((f) => /_ta[a-z]*\.png$/.test(f)), `${stem} frame leaves out ${unused}`);
+    }
+    assert.deepEqual(failed, [], "no request failed");
+  });
+
+  test("title letters follow gen_l.css and turn active under the pointer", async () => {
+    const widths = letterWidths(skinDir);
+    const chain = ".skin_gen > .skin_gen_t > .skin_gen_tc > .skin_gen_tcc > .skin_gen_tccl > [class^='skin_gen_l_']";
+    const readLetters = () => page.$$eval(chain, (els) => els.map((el) => {
+      const s = getComputedStyle(el);
+      return { cls: el.className, width: s.width, height: s.height, image: s.backgroundImage };
+    }));
+    const readTitle = () => page.$$eval("#gen-window .skin_gen_t *", (els) =>
+      els.map((el) => getComputedStyle(el).backgroundImage).filter((i) => i !== "none" && !/gen_l[ai]_/.test(i)));
+
+    const inactive = await readLetters();
+    assert.ok(inactive.length >= 5, "the title is spelled in letters");
+    assert.equal(await page.locator("#gen-window [class^='skin_gen_l_']").count(), inactive.length,
+      "every letter sits in the chain the hover rule expects");
+    for (const l of inactive) {
+      const letter = l.cls.match(/^skin_gen_l_([a-z])$/)[1];
+      assert.equal(l.width, `${widths.get(letter)}px`, `${l.cls} width`);
+      assert.equal(l.height, "7px", `${l.cls} height`);
+      assert.equal(fileOf(l.image), `gen_li_${letter}.png`, `${l.cls} inactive image`);
+    }
+    assert.ok((await readTitle()).every((i) => /\/web\/gen_ti[a-z]*\.png/.test(i)), "inactive title bar");
+
+    await page.hover("#gen-window");
+    const active = await readLetters();
+    for (const l of active) {
+      const letter = l.cls.match(/^skin_gen_l_([a-z])$/)[1];
+      assert.equal(l.width, `${widths.get(letter)}px`, `${l.cls} width under hover`);
+      assert.equal(fileOf(l.image), `gen_la_${letter}.png`, `${l.cls} active image`);
+    }
+    assert.ok((await readTitle()).every((i) => /\/web\/gen_ta[a-z]*\.png/.test(i)), "active title bar");
+    await page.mouse.move(1, 1);
+  });
+
+  test("playlist text has the colours and font of pledit.txt", async () => {
+    const want = playlistText(skinDir);
+    // The browser's own reading of each raw value is the reference, so "#00FF00" compares as rgb().
+    const expected = await page.evaluate((v) => {
+      const probe = document.createElement("span");
+      document.body.append(probe);
+      const read = (prop, value) => {
+        probe.style.setProperty(prop, value ?? "");
+        const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
+        probe.style.removeProperty(prop);
+        return got;
+      };
+      const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
+        font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
+        selBackground: read("background-color", v.SELECTEDBG) };
+      probe.remove();
+      return out;
+    }, want);
+    assert.ok(expected.color && expected.background && expected.font, `pledit.txt sets the text colours: ${JSON.stringify(want)}`);
+
+    const got = await page.$eval(".skin_text", (el) => {
+      const s = getComputedStyle(el);
+      const line = el.querySelector(".selected");
+      const sel = getComputedStyle(line, "::selection");
+      const selection = getSelection();
+      return {
+        color: s.color, background: s.backgroundColor, font: s.fontFamily,
+        lines: el.children.length,
+        lineColor: getComputedStyle(el.firstElementChild).color,
+        selColor: sel.color, selBackground: sel.backgroundColor,
+        selected: selection.toString(), lineText: line.textContent,
+        inside: el.contains(selection.anchorNode),
+      };
+    });
+    assert.equal(got.color, expected.color);
+    assert.equal(got.background, expected.background);
+    assert.equal(got.font, expected.font);
+    assert.ok(got.lines >= 3, "sample lines");
+    assert.equal(got.lineColor, expected.color, "lines inherit the text colour");
+    assert.equal(got.selected, got.lineText, "one line is selected");
+    assert.ok(got.inside);
+    if (expected.selColor) assert.equal(got.selColor, expected.selColor, "selected text colour");
+    if (expected.selBackground) assert.equal(got.selBackground, expected.selBackground, "selected background");
+  });
+
+  test("screenshot", { skip: !process.env.PREVIEW_SCREENSHOT }, async () => {
+    const target = process.env.PREVIEW_SCREENSHOT.endsWith(".png")
+      ? path.resolve(process.env.PREVIEW_SCREENSHOT) : path.join(repoRoot, "docs", "preview.png");
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    await page.hover("#gen-window");
+    await page.screenshot({ path: target, fullPage: true });
+    await page.mouse.move(1, 1);
+    assert.ok(fs.statSync(target).size > 0);
+  });
+});
+
+// ---- The same skin without gen.bmp -------------------------------------------------------------
+
+describe("skin without gen.bmp", () => {
+  test("hides the general window and its pieces, shows the rest whole", async () => {
+    assert.ok(!sheetsPresent(noGenDir).includes("gen"));
+    const { page } = await openPage(noGenDir);
+    await page.waitForFunction(() => document.querySelectorAll('[data-sheet="gen"]:not([hidden])').length === 0,
+      null, { timeout: 5000 }).catch(() => {});
+    assert.equal(await page.locator("#gen-window").isVisible(), false, "general window hidden");
+    assert.equal(await page.locator('section.sheet[data-sheet="gen"]').isVisible(), false, "gen pieces hidden");
+    assert.equal(await page.locator("#pledit-window").isVisible(), true, "playlist window shown");
+    const broken = await page.$$eval("img", (imgs) =>
+      imgs.filter((img) => img.checkVisibility() && img.naturalWidth === 0).map((img) => img.src));
+    assert.deepEqual(broken, [], "no broken image is visible");
+    await page.close();
+  });
+});
