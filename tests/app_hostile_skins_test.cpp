@@ -4,6 +4,7 @@
 // kernel's count of its resident memory shows that nothing grew with what a header declared.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -40,6 +41,20 @@ std::vector<uint8_t> OnePixelClaiming(uint32_t width, uint32_t height, const Bmp
 std::vector<uint8_t> RleSheet(int32_t width, int32_t height, std::vector<uint8_t> stream) {
   BmpPicture picture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, kInk)};
   return WriteBmp(picture, BmpOptions().Bits(8).Compress(BmpCompression::kRle8).PixelData(std::move(stream)));
+}
+
+// A width × height run-length sheet whose stream paints only column 0 of row 88 and leaves the
+// rest of that row 0: the separator found once, letter "a" reaches the right edge.
+std::vector<uint8_t> OpenLetterRow(uint32_t width, uint32_t height) {
+  const uint8_t rows_below = static_cast<uint8_t>(height - 1 - 88);  // rows are stored bottom first
+  auto bytes = WriteBmp(BmpPicture{1, 1, {kInk}}, BmpOptions()
+                                                      .Bits(8)
+                                                      .Compress(BmpCompression::kRle8)
+                                                      .Palette({0, kInk})
+                                                      .PixelData({0x00, 0x02, 0x00, rows_below, 0x01, 0x01, 0x00, 0x01}));
+  PatchU32(bytes, kBmpWidthField, width);
+  PatchU32(bytes, kBmpHeightField, height);
+  return bytes;
 }
 
 std::vector<uint8_t> Repeated(std::initializer_list<uint8_t> unit, size_t times) {
@@ -88,6 +103,8 @@ std::vector<HostileCase> HostileCases() {
        "EOutOfMemory", "Out of memory"},
       {"2^31 - 1 square, RLE8", "video.bmp", OnePixelClaiming(0x7FFFFFFF, 0x7FFFFFFF, rle8), 1, "EOutOfMemory",
        "Out of memory"},
+      // A few bytes that would make a letter a million pixels wide.
+      {"letter row of a million columns", "gen.bmp", OpenLetterRow(1000000, 100), 1, "EOutOfMemory", "Out of memory"},
       // Within the cap the declared pixels are reserved but never touched.
       {"4096 x 4096 declared, one pixel stored", "gen.bmp", OnePixelClaiming(4096, 4096, bits24), 0, "", ""},
       {"4096 x 4096 RLE8, one run", "gen.bmp", OnePixelClaiming(4096, 4096, rle8), 0, "", ""},

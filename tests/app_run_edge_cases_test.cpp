@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <set>
 
 #include "support/png_decode.h"
@@ -51,26 +50,24 @@ struct RunCase {
   std::function<void(const fs::path& dir)> prepare;
   std::vector<std::string> args;
   int status;
-  const char* error_report;  // pattern of the whole of standard error; empty: nothing
+  const char* error_class;    // of the error report; empty: nothing on standard error
+  const char* error_message;  // second line of the report
   std::set<std::string> files;  // exactly what web/ holds afterwards
   std::function<void(const fs::path& dir, const Files& written)> check;  // more checks, may be empty
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-const char kInvalidGraphicReport[] =
-    "Exception EInvalidGraphic in module skinslice at [0-9A-F]{8}\\.\r\nBitmap image is not valid\\.\r\n\r\n";
-
 const RunCase kRunCases[] = {
     {"OnlyMbSheet",
      [](const fs::path& dir) { CopySampleSkin(dir, {"mb.bmp"}); },
-     {}, 0, "", Union(PiecesOf({"mb"}), {"pledit.css"}), {}},
+     {}, 0, "", "", Union(PiecesOf({"mb"}), {"pledit.css"}), {}},
     {"GenSheetIsADirectory",
      [](const fs::path& dir) {
        fs::create_directory(dir / "gen.bmp");
        CopySampleSkin(dir, {"avs.bmp"});
      },
-     {}, 0, "", Union(PiecesOf({"avs"}), {"pledit.css"}), {}},
+     {}, 0, "", "", Union(PiecesOf({"avs"}), {"pledit.css"}), {}},
     {"OtherFilesInWebStay",
      [](const fs::path& dir) {
        CopySampleSkin(dir, {"gen.bmp"});
@@ -79,7 +76,7 @@ const RunCase kRunCases[] = {
        WriteBytes(dir / "web" / "video_tal.png", kOldBytes);  // from a sheet that is gone now
        WriteBytes(dir / "web" / "gen_tal.png", kOldBytes);    // replaced
      },
-     {}, 0, "", Union(Union(PiecesOf({"gen"}), GenLetterFiles()), {"pledit.css", "notes.txt", "video_tal.png"}),
+     {}, 0, "", "", Union(Union(PiecesOf({"gen"}), GenLetterFiles()), {"pledit.css", "notes.txt", "video_tal.png"}),
      [](const fs::path& dir, const Files& written) {
        EXPECT_EQ(written.at("notes.txt"), kOldBytes);
        EXPECT_EQ(written.at("video_tal.png"), kOldBytes);
@@ -87,7 +84,7 @@ const RunCase kRunCases[] = {
      }},
     {"SecondRunWritesTheSameBytes",
      [](const fs::path& dir) { CopySampleSkin(dir); },
-     {}, 0, "", Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"}),
+     {}, 0, "", "", Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"}),
      [](const fs::path& dir, const Files& written) {
        const RunResult again = RunSkinslice(dir);
        EXPECT_EQ(again.exit_status, 0);
@@ -99,10 +96,10 @@ const RunCase kRunCases[] = {
        CopySampleSkin(dir);
        WriteText(dir / "video.bmp", "This is not a bitmap.\n");
      },
-     {}, 1, kInvalidGraphicReport, Union(Union(PiecesOf({"gen", "pledit"}), GenLetterFiles()), {}), {}},
+     {}, 1, "EInvalidGraphic", "Bitmap image is not valid.", Union(PiecesOf({"gen", "pledit"}), GenLetterFiles()), {}},
     {"ArgumentsChangeNothing",
      [](const fs::path& dir) { CopySampleSkin(dir); },
-     {"--help", "-o", "elsewhere", "gen.bmp", ""}, 0, "",
+     {"--help", "-o", "elsewhere", "gen.bmp", ""}, 0, "", "",
      Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"}),
      [](const fs::path&, const Files& written) {
        TempDir plain;
@@ -122,14 +119,35 @@ TEST_P(RunEdgeCaseTest, WritesReportsAndEndsAsExpected) {
 
   EXPECT_EQ(run.exit_status, c.status);
   EXPECT_EQ(run.standard_output, "");
-  if (c.error_report[0] == '\0') {
+  if (c.error_class[0] == '\0') {
     EXPECT_EQ(run.standard_error, "");
   } else {
-    EXPECT_TRUE(std::regex_match(run.standard_error, std::regex(c.error_report))) << run.standard_error;
+    const auto report = ParseErrorReport(run.standard_error);
+    ASSERT_TRUE(report.has_value()) << run.standard_error;
+    EXPECT_EQ(report->class_name, c.error_class);
+    EXPECT_EQ(report->message, c.error_message);
   }
   const Files written = ReadOutputFiles(skin.Path());
   EXPECT_EQ(Names(written), c.files);
   if (c.check) c.check(skin.Path(), written);
+}
+
+// The report reader the cases above rely on: it must refuse what is not exactly a report.
+TEST(ErrorReportReader, TakesOnlyTheExactForm) {
+  const auto report = ParseErrorReport("Exception EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n\r\n");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->class_name, "EReadError");
+  EXPECT_EQ(report->message, "Stream read error.");
+  for (const char* wrong : {
+           "Exception EReadError in module skinslice at 0001a2f0.\r\nStream read error.\r\n\r\n",  // lower case
+           "Exception EReadError in module skinslice at 1A2F0.\r\nStream read error.\r\n\r\n",     // too short
+           "Exception EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n",        // no empty line
+           "Exception EReadError in module skinslice at 0001A2F0.\nStream read error.\n\n",           // LF only
+           "Exception EReadError in module other at 0001A2F0.\r\nStream read error.\r\n\r\n",      // module
+           "x\r\nException EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n\r\n",
+       }) {
+    EXPECT_FALSE(ParseErrorReport(wrong).has_value()) << wrong;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunEdgeCaseTest, ::testing::ValuesIn(kRunCases),

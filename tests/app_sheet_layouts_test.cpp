@@ -2,7 +2,6 @@
 // that no piece covers, and the order in which pieces are written.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "support/bmp24_reader.h"
@@ -156,10 +155,12 @@ TEST_P(BlockedFileTest, FilesBeforeItExistAndNoneAfter) {
 
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_TRUE(std::regex_match(run.standard_error,
-                               std::regex("Exception EFCreateError in module skinslice at [0-9A-F]{8}\\.\r\n"
-                                          "Cannot create file \"[^\"\r\n]*" + c.blocked + "\"\\. [^\r\n]+\r\n\r\n")))
-      << run.standard_error;
+  const auto report = ParseErrorReport(run.standard_error);
+  ASSERT_TRUE(report.has_value()) << run.standard_error;
+  EXPECT_EQ(report->class_name, "EFCreateError");
+  // "Cannot create file "<path>". <the system's text>."
+  EXPECT_TRUE(report->message.starts_with("Cannot create file \"")) << report->message;
+  EXPECT_NE(report->message.find(c.blocked + "\". "), std::string::npos) << report->message;
 
   std::set<std::string> expected;
   for (const std::string& name : FilesInWritingOrder(c.stem)) {

@@ -2,7 +2,6 @@
 // built program for the failures that end a run.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "app/title_letters.h"
 #include "platform/exceptions.h"
@@ -245,10 +244,10 @@ TEST_P(ShortGenSheetTest, LetterRowOutsideTheSheetEndsTheRun) {
   const RunResult run = RunSkinslice(skin.Path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_TRUE(std::regex_match(run.standard_error,
-                               std::regex("Exception EInvalidGraphicOperation in module skinslice at [0-9A-F]{8}\\.\r\n"
-                                          "Scan line index out of range\\.\r\n\r\n")))
-      << run.standard_error;
+  const auto report = ParseErrorReport(run.standard_error);
+  ASSERT_TRUE(report.has_value()) << run.standard_error;
+  EXPECT_EQ(report->class_name, "EInvalidGraphicOperation");
+  EXPECT_EQ(report->message, "Scan line index out of range.");
   for (const std::string& name : PieceFileNames("gen")) EXPECT_TRUE(fs::exists(skin / "web" / name)) << name;
   for (const std::string& name : LetterFileNames("gen_la")) {
     EXPECT_EQ(fs::exists(skin / "web" / name), GetParam().active_letters_written) << name;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -260,7 +262,11 @@ TEST(BmpReader, ColourTableSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(SamePixels(Decode(WriteBmp(picture, c.options)), picture));
+    auto bytes = WriteBmp(picture, c.options);
+    EXPECT_TRUE(SamePixels(Decode(bytes), picture));
+    // Without a usable offset the pixels are found only by walking the whole table.
+    PatchU32(bytes, test::kBmpOffsetField, 0);
+    EXPECT_TRUE(SamePixels(Decode(bytes), picture)) << "offset field 0";
   }
 }
 
@@ -393,6 +399,12 @@ TEST(BmpReader, RleStreams) {
         kP1, kP1, kP1, kP2, kP3, kP1}},
       {"RLE8: data ending after a count byte", kRle8, 3, 1, {0x02, 0x01, 0x05}, {kP1, kP1, 0}},
       {"RLE8: absolute run cut short by the end of the data", kRle8, 4, 1, {0x00, 0x05, 0x01, 0x02}, {kP1, kP2, 0, 0}},
+      {"RLE8: absolute run without its pad byte at the end of the data",
+       kRle8,
+       4,
+       1,
+       {0x00, 0x03, 0x01, 0x02, 0x03},
+       {kP1, kP2, kP3, 0}},
       {"RLE8: nothing after the end of bitmap", kRle8, 3, 1, {0x01, 0x01, 0x00, 0x01, 0x02, 0x02}, {kP1, 0, 0}},
       {"RLE8: delta past the top ends the picture", kRle8, 2, 2, {0x00, 0x02, 0x00, 0x09, 0x01, 0x01}, {0, 0, 0, 0}},
       {"RLE8: delta past the row end, then end of line",
@@ -619,34 +631,48 @@ long MinorPageFaults() {
   return usage.ru_minflt;
 }
 
-// A few thousand pages at most: touching a declared image of gigabytes would take millions.
-constexpr long kFewPages = 20000;
+// Pixels are allocated zeroed and untouched, so a decode that writes only what the file holds
+// faults in a handful of pages (a few thousand more under the address sanitizer, which marks
+// an eighth of the allocation). A decode that walked every row, or every pixel of a long row,
+// of these shapes would fault in all of the image's pages.
+long HalfThePages(uint64_t width, uint64_t height) {
+  return static_cast<long>(std::min<uint64_t>(width * height * 4 / 4096 / 2, 1L << 40));
+}
 
 TEST(BmpReader, HugeDeclaredImagesCostOnlyWhatTheFileHolds) {
   const BmpPicture pixel{1, 1, {0x00ABCDEF}};
   struct Case {
     const char* name;
     BmpOptions options;
-    uint32_t width;
-    uint32_t height;
+    int32_t width;
+    int32_t height;      // as declared; negative for top-down
+    bool beyond_sheets;  // may end in EOutOfMemory
   };
   const Case cases[] = {
-      {"60000 x 60000, 24-bit", BmpOptions().Bits(24), 60000, 60000},
-      {"60000 x 60000, top-down", BmpOptions().Bits(24).TopDown(), 60000, static_cast<uint32_t>(-60000)},
-      {"width 2^31 - 1, 24-bit", BmpOptions().Bits(24), 0x7FFFFFFF, 1},
-      {"width 2^31 - 1, 32-bit fields", BmpOptions().Bits(32).Compress(Compression::kBitFields), 0x7FFFFFFF, 2},
-      {"2^31 - 1 square, 32-bit", BmpOptions().Bits(32), 0x7FFFFFFF, 0x7FFFFFFF},
-      {"60000 x 60000, RLE8", BmpOptions().Bits(8).Compress(Compression::kRle8), 60000, 60000},
-      {"60000 x 60000, 1-bit", BmpOptions().Bits(1), 60000, 60000},
+      // One 4 KiB page per row, or one row of 16384 pages.
+      {"1024 x 16384, 24-bit", BmpOptions().Bits(24), 1024, 16384, false},
+      {"1024 x 16384, 24-bit top-down", BmpOptions().Bits(24).TopDown(), 1024, -16384, false},
+      {"1024 x 16384, 1-bit", BmpOptions().Bits(1), 1024, 16384, false},
+      {"1024 x 16384, RLE8", BmpOptions().Bits(8).Compress(Compression::kRle8), 1024, 16384, false},
+      {"2^24 x 1, 24-bit", BmpOptions().Bits(24), 1 << 24, 1, false},
+      {"2^23 x 2, 32-bit fields", BmpOptions().Bits(32).Compress(Compression::kBitFields), 1 << 23, 2, false},
+      // Far beyond any sheet: no overflow, no crash, whichever way it ends.
+      {"60000 x 60000, 24-bit", BmpOptions().Bits(24), 60000, 60000, true},
+      {"width 2^31 - 1, 24-bit", BmpOptions().Bits(24), INT32_MAX, 1, true},
+      {"width 2^31 - 1, 32-bit fields", BmpOptions().Bits(32).Compress(Compression::kBitFields), INT32_MAX, 2, true},
+      {"2^31 - 1 square, 32-bit", BmpOptions().Bits(32), INT32_MAX, INT32_MAX, true},
+      {"2^31 - 1 square, top-down", BmpOptions().Bits(32).TopDown(), INT32_MAX, -INT32_MAX, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto bytes = WriteBmp(pixel, c.options);
-    PatchU32(bytes, test::kBmpWidthField, c.width);
-    PatchU32(bytes, test::kBmpHeightField, c.height);
+    PatchU32(bytes, test::kBmpWidthField, static_cast<uint32_t>(c.width));
+    PatchU32(bytes, test::kBmpHeightField, static_cast<uint32_t>(c.height));
     const long faults_before = MinorPageFaults();
     try {
       const TBitmap bitmap = Decode(bytes);
+      ASSERT_EQ(bitmap.Width(), c.width);
+      ASSERT_EQ(bitmap.Height(), std::abs(c.height));
       // The one stored pixel lands in the first stored row; everything else is 0.
       const int32_t first_stored_row = c.options.top_down ? 0 : bitmap.Height() - 1;
       EXPECT_EQ(PixelAt(bitmap, 0, first_stored_row), 0x00ABCDEFu);
@@ -655,21 +681,22 @@ TEST(BmpReader, HugeDeclaredImagesCostOnlyWhatTheFileHolds) {
         EXPECT_EQ(PixelAt(bitmap, 0, bitmap.Height() / 2), 0u);
       }
     } catch (const EOutOfMemory& e) {
+      EXPECT_TRUE(c.beyond_sheets);
       EXPECT_EQ(e.Message(), "Out of memory");
     }
-    EXPECT_LT(MinorPageFaults() - faults_before, kFewPages);
+    EXPECT_LT(MinorPageFaults() - faults_before, HalfThePages(c.width, std::abs(int64_t{c.height})));
   }
 }
 
 TEST(BmpReader, RleStreamsCannotLoopOrRunAway) {
   // Every step consumes bytes: ends of line and deltas over a tall image stop at its top, and
-  // a stream of nothing but deltas to the right stays in its row.
+  // deltas to the right stop at the row's end.
   struct Case {
     const char* name;
     std::vector<uint8_t> stream;
   };
   std::vector<uint8_t> ends_of_line, deltas_up, deltas_right;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     ends_of_line.insert(ends_of_line.end(), {0x00, 0x00});
     deltas_up.insert(deltas_up.end(), {0x00, 0x02, 0xFF, 0xFF});
     deltas_right.insert(deltas_right.end(), {0x00, 0x02, 0xFF, 0x00, 0xFF, 0x01});
@@ -679,16 +706,18 @@ TEST(BmpReader, RleStreamsCannotLoopOrRunAway) {
     SCOPED_TRACE(c.name);
     auto bytes = WriteBmp(BmpPicture{1, 1, {kP1}},
                           BmpOptions().Bits(8).Compress(Compression::kRle8).Palette({kP0, kP1}).PixelData(c.stream));
-    PatchU32(bytes, test::kBmpWidthField, 60000);
-    PatchU32(bytes, test::kBmpHeightField, 60000);
+    PatchU32(bytes, test::kBmpWidthField, 1024);
+    PatchU32(bytes, test::kBmpHeightField, 16384);
     const long faults_before = MinorPageFaults();
-    try {
-      const TBitmap bitmap = Decode(bytes);
-      EXPECT_EQ(bitmap.Width(), 60000);
-      EXPECT_EQ(PixelAt(bitmap, 0, 59999), 0u);
-    } catch (const EOutOfMemory&) {
-    }
-    EXPECT_LT(MinorPageFaults() - faults_before, kFewPages);
+    const TBitmap bitmap = Decode(bytes);
+    ASSERT_EQ(bitmap.Width(), 1024);
+    // Only deltas right write anything: runs from column 255 on in the bottom row, until the
+    // deltas reach the row's end.
+    EXPECT_EQ(PixelAt(bitmap, 0, 16383), 0u);
+    EXPECT_EQ(PixelAt(bitmap, 255, 16383), c.stream == deltas_right ? kP1 : 0u);
+    EXPECT_EQ(PixelAt(bitmap, 1023, 16383), 0u);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0u);
+    EXPECT_LT(MinorPageFaults() - faults_before, HalfThePages(1024, 16384));
   }
 }
 

@@ -1,6 +1,7 @@
 // Row filters and the scored choice among them, fed with small rows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,68 @@ TEST(PngRowFiltersTest, ScoreCountsPositionsMatchingOneOfTheTwoBytesBefore) {
     SCOPED_TRACE(c.row);
     const auto row = Hex(c.row);
     EXPECT_EQ(ScoreFilteredRow(row.data(), row.size()), c.score);
+  }
+}
+
+// Straightforward restatements, checked against the writer's loops over every row length up to
+// several blocks, so that whole blocks, the rest after them, and the bytes before the first
+// full pixel are all covered.
+int PlainPaeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+std::vector<uint8_t> PlainFilter(RowFilter filter, const std::vector<uint8_t>& raw, const std::vector<uint8_t>& prior,
+                                 size_t stride) {
+  std::vector<uint8_t> out(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int a = i >= stride ? raw[i - stride] : 0;
+    const int b = prior[i];
+    const int c = i >= stride ? prior[i - stride] : 0;
+    int predicted = 0;
+    switch (filter) {
+      case RowFilter::kNone: predicted = 0; break;
+      case RowFilter::kSub: predicted = a; break;
+      case RowFilter::kUp: predicted = b; break;
+      case RowFilter::kAverage: predicted = (a + b) / 2; break;
+      case RowFilter::kPaeth: predicted = PlainPaeth(a, b, c); break;
+    }
+    out[i] = static_cast<uint8_t>(raw[i] - predicted);
+  }
+  return out;
+}
+
+TEST(PngRowFiltersTest, FiltersAndScoreMatchAPlainRestatementForEveryLength) {
+  test::Noise noise(5);
+  // Few distinct values, so that equal neighbours and every Paeth branch occur.
+  auto byte = [&] { return static_cast<uint8_t>((noise.Next() % 5) * 60); };
+  for (const size_t stride : {size_t{1}, size_t{3}, size_t{4}}) {
+    for (size_t size = 0; size <= 70; ++size) {
+      SCOPED_TRACE(testing::Message() << "stride " << stride << " size " << size);
+      std::vector<uint8_t> raw(size), prior(size);
+      for (auto& b : raw) b = byte();
+      for (auto& b : prior) b = byte();
+      // Canaries one past the end catch a loop that runs too far.
+      std::vector<uint8_t> sub(size + 1, 0xEE), up(size + 1, 0xEE), average(size + 1, 0xEE), paeth(size + 1, 0xEE);
+      FilterSub(raw.data(), sub.data(), size, stride);
+      FilterUp(raw.data(), prior.data(), up.data(), size);
+      FilterAverage(raw.data(), prior.data(), average.data(), size, stride);
+      FilterPaeth(raw.data(), prior.data(), paeth.data(), size, stride);
+      for (auto* out : {&sub, &up, &average, &paeth}) {
+        EXPECT_EQ(out->back(), 0xEE);
+        out->pop_back();
+      }
+      EXPECT_EQ(sub, PlainFilter(RowFilter::kSub, raw, prior, stride));
+      EXPECT_EQ(up, PlainFilter(RowFilter::kUp, raw, prior, stride));
+      EXPECT_EQ(average, PlainFilter(RowFilter::kAverage, raw, prior, stride));
+      EXPECT_EQ(paeth, PlainFilter(RowFilter::kPaeth, raw, prior, stride));
+
+      uint32_t expected_score = 0;
+      for (size_t k = 2; k < size; ++k) expected_score += (raw[k] == raw[k - 1] || raw[k] == raw[k - 2]) ? 1 : 0;
+      EXPECT_EQ(ScoreFilteredRow(raw.data(), size), expected_score);
+    }
   }
 }
 

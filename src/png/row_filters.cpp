@@ -1,5 +1,6 @@
 #include "png/row_filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -13,35 +14,49 @@ constexpr uint8_t kFilterSetMask = kAllRowFilters;
 
 bool IsMember(uint8_t filter_set, RowFilter filter) { return (filter_set & RowFilterBit(filter)) != 0; }
 
+// Blocks of a fixed length: the compiler turns a loop of known length into vector code at the
+// project's usual optimisation level, where a loop of unknown length stays scalar.
+constexpr size_t kBlock = 16;
+
+// op(i) for every i from begin to end − 1: whole blocks first, then the rest one by one.
+template <class Op>
+inline void ForEachByte(size_t begin, size_t end, Op op) {
+  size_t i = begin;
+  for (; i + kBlock <= end; i += kBlock) {
+    for (size_t j = 0; j < kBlock; ++j) op(i + j);
+  }
+  for (; i < end; ++i) op(i);
+}
+
 }  // namespace
 
 void FilterSub(const uint8_t* __restrict__ raw, uint8_t* __restrict__ out, size_t size, size_t stride) noexcept {
-  const size_t lead = stride < size ? stride : size;
+  const size_t lead = std::min(stride, size);
   for (size_t i = 0; i < lead; ++i) out[i] = raw[i];
-  for (size_t i = lead; i < size; ++i) out[i] = static_cast<uint8_t>(raw[i] - raw[i - stride]);
+  ForEachByte(lead, size, [=](size_t i) { out[i] = static_cast<uint8_t>(raw[i] - raw[i - stride]); });
 }
 
 void FilterUp(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ prior, uint8_t* __restrict__ out,
               size_t size) noexcept {
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(raw[i] - prior[i]);
+  ForEachByte(0, size, [=](size_t i) { out[i] = static_cast<uint8_t>(raw[i] - prior[i]); });
 }
 
 void FilterAverage(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ prior, uint8_t* __restrict__ out,
                    size_t size, size_t stride) noexcept {
-  const size_t lead = stride < size ? stride : size;
+  const size_t lead = std::min(stride, size);
   for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(raw[i] - (prior[i] >> 1));
-  for (size_t i = lead; i < size; ++i) {
+  ForEachByte(lead, size, [=](size_t i) {
     const unsigned sum = unsigned{raw[i - stride]} + unsigned{prior[i]};  // 9 bits: no overflow
     out[i] = static_cast<uint8_t>(raw[i] - (sum >> 1));
-  }
+  });
 }
 
 void FilterPaeth(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ prior, uint8_t* __restrict__ out,
                  size_t size, size_t stride) noexcept {
-  const size_t lead = stride < size ? stride : size;
+  const size_t lead = std::min(stride, size);
   // With a and c both 0 the predictor is always b.
   for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(raw[i] - prior[i]);
-  for (size_t i = lead; i < size; ++i) {
+  ForEachByte(lead, size, [=](size_t i) {
     const int a = raw[i - stride];
     const int b = prior[i];
     const int c = prior[i - stride];
@@ -50,14 +65,22 @@ void FilterPaeth(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ pr
     const int pc = std::abs(a + b - 2 * c);
     const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     out[i] = static_cast<uint8_t>(raw[i] - predictor);
-  }
+  });
 }
 
 uint32_t ScoreFilteredRow(const uint8_t* row, size_t size) noexcept {
   uint32_t score = 0;
-  for (size_t k = 2; k < size; ++k) {
-    score += static_cast<uint32_t>((row[k] == row[k - 1]) | (row[k] == row[k - 2]));
+  size_t k = 2;
+  // Per block a byte-wide count (at most kBlock), so that the block turns into vector code.
+  for (; k + kBlock <= size; k += kBlock) {
+    uint8_t block = 0;
+    for (size_t j = 0; j < kBlock; ++j) {
+      const size_t n = k + j;
+      block += static_cast<uint8_t>((row[n] == row[n - 1]) | (row[n] == row[n - 2]));
+    }
+    score += block;
   }
+  for (; k < size; ++k) score += static_cast<uint32_t>((row[k] == row[k - 1]) | (row[k] == row[k - 2]));
   return score;
 }
 

@@ -1,6 +1,7 @@
 #include "support/skin_expectations.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "support/png_decode.h"
@@ -176,6 +177,26 @@ std::string ExpectedLetterStylesheet(const std::string& stem, const std::vector<
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+std::optional<ErrorReport> ParseErrorReport(const std::string& text) {
+  const std::string head = "Exception ";
+  const std::string module = " in module skinslice at ";
+  if (!text.starts_with(head)) return std::nullopt;
+  const size_t module_at = text.find(module);
+  if (module_at == std::string::npos) return std::nullopt;
+  const size_t address_at = module_at + module.size();
+  if (text.size() < address_at + 11) return std::nullopt;
+  for (size_t i = address_at; i < address_at + 8; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) && (text[i] < 'A' || text[i] > 'F')) return std::nullopt;
+  }
+  if (text.compare(address_at + 8, 3, ".\r\n") != 0) return std::nullopt;
+  const size_t message_at = address_at + 11;
+  if (!text.ends_with("\r\n\r\n") || text.size() < message_at + 4) return std::nullopt;
+  ErrorReport report{text.substr(head.size(), module_at - head.size()),
+                     text.substr(message_at, text.size() - 4 - message_at)};
+  if (report.message.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+  return report;
 }
 
 }  // namespace skinslice::test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,15 @@ std::string ExpectedLetterStylesheet(const std::string& stem, const std::vector<
 // pixel (left + x, top + y), or 0 where that lies outside the sheet.
 ::testing::AssertionResult PngShowsSheetPart(const std::filesystem::path& png_file, const BmpPicture& sheet,
                                              int32_t left, int32_t top, int32_t width, int32_t height);
+
+// The two lines of the report of a run that ended with an error:
+// "Exception <class> in module skinslice at <8 upper-case hex digits>.\r\n<message>\r\n\r\n".
+struct ErrorReport {
+  std::string class_name;
+  std::string message;  // the second line, without its line end
+};
+
+// Nothing when text is not such a report, whole and alone.
+std::optional<ErrorReport> ParseErrorReport(const std::string& text);
 
 }  // namespace skinslice::test
