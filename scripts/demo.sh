@@ -1,45 +1,27 @@
 #!/usr/bin/env bash
-# Builds skinslice in release mode, converts the bundled sample skin in a fresh temporary
-# folder and lists what the run wrote. Works from any current directory.
-#
-#   scripts/demo.sh            # the temporary folder is removed at the end
-#   KEEP=1 scripts/demo.sh     # ... or kept, to look at the files
+# The main job on the bundled sample skin: builds skinslice in release mode, converts a fresh
+# copy of examples/sample-skin in out/demo/, lists what the run wrote, and places the preview
+# page beside web/ with a screenshot of it. Works from any current directory; as root it
+# installs what is missing with apt-get.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$repo/build-release"
+work="$repo/out/demo"
 
-# Tools the build needs; installed only when missing, and only when we may (root).
-install_missing_tools() {
-  local missing=()
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v ninja >/dev/null || missing+=(ninja-build)
-  command -v g++ >/dev/null || missing+=(g++)
-  [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
-  [ ${#missing[@]} -eq 0 ] && return
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  echo "== installing ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-}
-
-install_missing_tools
+bash "$repo/scripts/install-deps.sh" \
+  cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h chromium:/usr/bin/chromium
 
 echo "== building (release) in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF >/dev/null
-cmake --build "$build" --target skinslice
+ninja -C "$build" skinslice
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/skinslice-demo-XXXXXX")"
-if [ -z "${KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; fi
+rm -rf "$work"
+mkdir -p "$work"
 cp "$repo"/examples/sample-skin/* "$work"/
 
 echo "== converting the sample skin in $work"
-status=0
-(cd "$work" && "$build/skinslice") || status=$?
-echo "exit status: $status"
+page="$(SKINSLICE_BIN="$build/skinslice" bash "$repo/scripts/preview.sh" "$work" --screenshot "$work/preview.png")"
 
 echo "== files written to web/"
 count=0
@@ -56,5 +38,5 @@ for f in "$work"/web/*; do
   count=$((count + 1))
 done
 echo "$count files"
-if [ -n "${KEEP:-}" ]; then echo "kept in $work"; fi
-exit "$status"
+echo "== preview page: $page"
+echo "== screenshot:   $work/preview.png"

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ struct FaultCase {
   const char* error_class;
   const char* message;  // "<path>" stands for the victim's full path
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 // The victims lie in the middle of the run: gen_tacf.png is the third gen piece, gen_la_c.png
 // a letter, gen_l.css the letter stylesheet, pledit_tal.png the first piece of the second sheet,

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "app/playlist_styles.h"
 #include "support/run_program.h"
+#include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
 namespace skinslice {
@@ -133,9 +133,10 @@ TEST(PlaylistStylesRun, WebBeingAFileEndsWithTheReport) {
   const auto result = RunSkinslice(dir.Path());
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_output, "");
-  const std::regex report(
-      "Exception EInOutError in module skinslice at [0-9A-F]{8}\\.\r\nInvalid filename\\.\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(result.standard_error, report)) << result.standard_error;
+  const auto report = test::ParseErrorReport(result.standard_error);
+  ASSERT_TRUE(report.has_value()) << result.standard_error;
+  EXPECT_EQ(report->class_name, "EInOutError");
+  EXPECT_EQ(report->message, "Invalid filename.");
   EXPECT_EQ(ReadText(dir / "web"), "not a folder");
 }
 

@@ -134,7 +134,8 @@ TEST_P(RunEdgeCaseTest, WritesReportsAndEndsAsExpected) {
 
 // The report reader the cases above rely on: it must refuse what is not exactly a report.
 TEST(ErrorReportReader, TakesOnlyTheExactForm) {
-  const auto report = ParseErrorReport("Exception EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n\r\n");
+  const auto report =
+      ParseErrorReport("Exception EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n\r\n");
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->class_name, "EReadError");
   EXPECT_EQ(report->message, "Stream read error.");

@@ -36,6 +36,18 @@ TEST_F(SampleSkinTest, RunsSilentlyAndSucceeds) {
   EXPECT_EQ(run_.standard_error, "");
 }
 
+TEST_F(SampleSkinTest, SheetsCoverTheirLayouts) {
+  // Otherwise the piece comparisons below would pass on pixels from outside a sheet.
+  for (const std::string& stem : SheetStems()) {
+    const BmpPicture sheet = Sheet(stem);
+    for (const ExpectedPiece& piece : ExpectedLayout(stem)) {
+      EXPECT_LE(piece.right, sheet.width) << stem << piece.suffix;
+      EXPECT_LE(piece.bottom, sheet.height) << stem << piece.suffix;
+    }
+  }
+  EXPECT_GE(Sheet("gen").height, 103);  // both letter rows
+}
+
 TEST_F(SampleSkinTest, WritesExactlyTheExpectedFiles) {
   std::set<std::string> expected = {"gen_l.css", "pledit.css"};
   for (const std::string& stem : SheetStems()) {

@@ -2,6 +2,8 @@
 // that no piece covers, and the order in which pieces are written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "support/bmp24_reader.h"
@@ -66,7 +68,9 @@ std::vector<bool> UsedPixels(const std::string& stem, const BmpPicture& sheet) {
   std::vector<bool> used(sheet.pixels.size(), false);
   const auto mark = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
     for (int32_t y = std::max(top, 0); y < std::min(bottom, sheet.height); ++y) {
-      for (int32_t x = std::max(left, 0); x < std::min(right, sheet.width); ++x) used[static_cast<size_t>(y) * sheet.width + x] = true;
+      for (int32_t x = std::max(left, 0); x < std::min(right, sheet.width); ++x) {
+        used[static_cast<size_t>(y) * sheet.width + x] = true;
+      }
     }
   };
   for (const ExpectedPiece& piece : ExpectedLayout(stem)) mark(piece.left, piece.top, piece.right, piece.bottom);

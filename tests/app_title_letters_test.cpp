@@ -2,6 +2,7 @@
 // built program for the failures that end a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "app/title_letters.h"
 #include "platform/exceptions.h"
@@ -200,7 +201,7 @@ TEST_F(LetterRowTest, WriteLetterStylesWritesTheText) {
 
 BmpPicture GenSheetWithLetterRows(int32_t height, const std::vector<int32_t>& active,
                                   const std::vector<int32_t>& inactive) {
-  BmpPicture picture = LetterSheet(194, height, std::min(88, height - 1), {});
+  BmpPicture picture = LetterSheet(194, height, 0, {});
   const auto lay_out = [&](int32_t row, const std::vector<int32_t>& layout) {
     if (row >= height) return;
     const BmpPicture with_row = LetterSheet(194, height, row, layout);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 
 #include "platform/error_report.h"
 #include "platform/exceptions.h"

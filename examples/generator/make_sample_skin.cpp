@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -183,11 +183,17 @@ struct SheetStyle {
   int hue_offset;
 };
 
-const SheetStyle kGenStyle{{70, 110, 230}, {20, 40, 130}, {150, 150, 165}, {85, 85, 100}, {96, 104, 120}, {210, 220, 250}, 0};
-const SheetStyle kPleditStyle{{40, 170, 170}, {10, 80, 90}, {140, 160, 160}, {80, 95, 95}, {80, 112, 112}, {200, 245, 240}, 50};
-const SheetStyle kVideoStyle{{150, 80, 210}, {60, 20, 110}, {160, 145, 170}, {95, 80, 105}, {110, 96, 124}, {235, 215, 250}, 100};
-const SheetStyle kMbStyle{{70, 180, 80}, {20, 90, 30}, {150, 165, 150}, {85, 100, 85}, {96, 120, 100}, {215, 245, 215}, 150};
-const SheetStyle kAvsStyle{{230, 140, 40}, {130, 60, 10}, {170, 160, 150}, {105, 95, 85}, {124, 110, 96}, {250, 230, 200}, 200};
+// Blue gen, teal pledit, purple video, green mb, orange avs.
+const SheetStyle kGenStyle{
+    {70, 110, 230}, {20, 40, 130}, {150, 150, 165}, {85, 85, 100}, {96, 104, 120}, {210, 220, 250}, 0};
+const SheetStyle kPleditStyle{
+    {40, 170, 170}, {10, 80, 90}, {140, 160, 160}, {80, 95, 95}, {80, 112, 112}, {200, 245, 240}, 50};
+const SheetStyle kVideoStyle{
+    {150, 80, 210}, {60, 20, 110}, {160, 145, 170}, {95, 80, 105}, {110, 96, 124}, {235, 215, 250}, 100};
+const SheetStyle kMbStyle{
+    {70, 180, 80}, {20, 90, 30}, {150, 165, 150}, {85, 100, 85}, {96, 120, 100}, {215, 245, 215}, 150};
+const SheetStyle kAvsStyle{
+    {230, 140, 40}, {130, 60, 10}, {170, 160, 150}, {105, 95, 85}, {124, 110, 96}, {250, 230, 200}, 200};
 
 // A saturated colour of the given hue (degrees): never black, white or grey, and never the
 // checker of the gaps.
@@ -253,7 +259,9 @@ Rgb TitlePixel(const SheetStyle& style, const PieceSpec& p, int x, int y, int w,
       // The close button at the end, and a minimise button beside it where there is room.
       const int size = std::min(8, h - 4), y0 = (h - size) / 2;
       const int close_x = w - 3 - size, minimise_x = close_x - size - 1;
-      if (InBox(x, y, close_x, y0, close_x + size, y0 + size)) return ButtonPixel(x - close_x, y - y0, size, caption, true);
+      if (InBox(x, y, close_x, y0, close_x + size, y0 + size)) {
+        return ButtonPixel(x - close_x, y - y0, size, caption, true);
+      }
       if (minimise_x >= 3 && InBox(x, y, minimise_x, y0, minimise_x + size, y0 + size))
         return ButtonPixel(x - minimise_x, y - y0, size, caption, false);
       return base;
@@ -266,16 +274,19 @@ Rgb TitlePixel(const SheetStyle& style, const PieceSpec& p, int x, int y, int w,
 Rgb FramePixel(const SheetStyle& style, const PieceSpec& p, int x, int y, int w, int h) {
   const Rgb frame = p.active ? style.frame : Lighter(style.frame, 30);
   switch (p.part) {
-    case Part::kSideLeft:
+    case Part::kSideLeft: {
       // Bevel: light on the outer edge, dark on the inner edge.
-      return Shade(frame, 40 - x * 80 / std::max(1, w - 1), 40 - x * 80 / std::max(1, w - 1), 40 - x * 60 / std::max(1, w - 1));
+      const int span = std::max(1, w - 1);
+      return Shade(frame, 40 - x * 80 / span, 40 - x * 80 / span, 40 - x * 60 / span);
+    }
     case Part::kSideRight: {
       if (w >= 12 && x >= 3 && x < w - 3) {
         // A scroll bar: trough with a thumb.
         const bool thumb = y >= h / 3 && y < h / 3 + std::max(4, h / 4);
         return thumb ? Lighter(style.caption, -40) : Lighter(frame, -40);
       }
-      return Shade(frame, x * 60 / std::max(1, w - 1) - 30, x * 60 / std::max(1, w - 1) - 30, x * 40 / std::max(1, w - 1) - 20);
+      const int span = std::max(1, w - 1);
+      return Shade(frame, x * 60 / span - 30, x * 60 / span - 30, x * 40 / span - 20);
     }
     case Part::kBottomLeft: {
       const int size = std::min(10, h - 3);
@@ -284,7 +295,9 @@ Rgb FramePixel(const SheetStyle& style, const PieceSpec& p, int x, int y, int w,
         for (int b = 0; b < 5; ++b) {
           const int x0 = 4 + b * (size + 2);
           if (x0 + size >= w - 2) break;
-          if (InBox(x, y, x0, y0, x0 + size, y0 + size)) return ButtonPixel(x - x0, y - y0, size, style.caption, b % 2 == 1);
+          if (InBox(x, y, x0, y0, x0 + size, y0 + size)) {
+            return ButtonPixel(x - x0, y - y0, size, style.caption, b % 2 == 1);
+          }
         }
       }
       return Blend(Lighter(frame, 30), Lighter(frame, -30), y, std::max(1, h - 1));

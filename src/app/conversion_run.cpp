@@ -40,6 +40,10 @@ void ConvertSkin() {
 
 [[noreturn]] void RaiseOutOfMemory() { Raise<EOutOfMemory>(kOutOfMemoryMessage); }
 
+// A failure of the standard library that none of our classes names still ends in the report,
+// never in an abort.
+[[noreturn]] void RaiseUnexpected(const std::exception& error) { Raise<Exception>(error.what()); }
+
 }  // namespace
 
 int RunConversion() {
@@ -48,6 +52,10 @@ int RunConversion() {
       ConvertSkin();
     } catch (const std::bad_alloc&) {
       RaiseOutOfMemory();
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::exception& error) {
+      RaiseUnexpected(error);
     }
   } catch (const Exception& error) {
     WriteErrorReport(error);

@@ -111,7 +111,9 @@ std::map<std::string, std::vector<uint8_t>> ReadOutputFiles(const std::filesyste
   std::map<std::string, std::vector<uint8_t>> files;
   if (!std::filesystem::is_directory(dir / "web")) return files;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "web")) {
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : std::vector<uint8_t>{};
+    // A directory in web/ (an obstacle a test planted) is listed with no bytes.
+    std::vector<uint8_t> bytes = entry.is_regular_file() ? ReadBytes(entry.path()) : std::vector<uint8_t>{};
+    files[entry.path().filename().string()] = std::move(bytes);
   }
   return files;
 }
@@ -195,7 +197,10 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& text) {
   if (!text.ends_with("\r\n\r\n") || text.size() < message_at + 4) return std::nullopt;
   ErrorReport report{text.substr(head.size(), module_at - head.size()),
                      text.substr(message_at, text.size() - 4 - message_at)};
-  if (report.message.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+  if (report.class_name.empty() || report.class_name.find_first_of(" \r\n") != std::string::npos ||
+      report.message.find_first_of("\r\n") != std::string::npos) {
+    return std::nullopt;
+  }
   return report;
 }
 
