@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,6 +137,7 @@ private:
 struct RunOutcome {
   int status = -1;
   std::string standard_error;
+  std::string working_directory;
   Files files;                      // web/ afterwards
   std::vector<std::string> opened;  // output files in the order they were opened, "web/..."
 };
@@ -152,6 +152,7 @@ RunOutcome RunWithFault(Fault fault, const std::string& victim, int error, const
   RunOutcome outcome;
   {
     ScopedWorkingDirectory cwd(dir.Path());
+    outcome.working_directory = fs::current_path().string();
     CapturedStandardError standard_error(capture / "stderr");
     ScopedFaults faults(fault, victim, error);
     outcome.status = RunConversion();
@@ -170,15 +171,16 @@ const RunOutcome& CleanRun() {
 
 std::string ModuleName() { return fs::read_symlink("/proc/self/exe").filename().string(); }
 
-// The whole report: the class line with any 8-digit address, the message line, an empty line.
-std::string ReportPattern(const std::string& class_name, const std::string& message_line) {
-  return "Exception " + class_name + " in module " + ModuleName() + " at [0-9A-F]{8}\\.\r\n" + message_line +
-         "\r\n\r\n";
-}
-
-std::string EscapeForRegex(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
+// The whole report: the class line with any 8-digit upper-case hexadecimal address, the message
+// with its final ".", an empty line.
+bool IsReport(const std::string& text, const std::string& class_name, const std::string& message) {
+  const std::string head = "Exception " + class_name + " in module " + ModuleName() + " at ";
+  const std::string tail = ".\r\n" + message + (message.empty() || message.back() == '.' ? "" : ".") + "\r\n\r\n";
+  if (text.size() != head.size() + 8 + tail.size()) return false;
+  if (text.compare(0, head.size(), head) != 0 || text.compare(head.size() + 8, tail.size(), tail) != 0) return false;
+  return std::all_of(text.begin() + static_cast<ptrdiff_t>(head.size()),
+                     text.begin() + static_cast<ptrdiff_t>(head.size() + 8),
+                     [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) || (ch >= 'A' && ch <= 'F'); });
 }
 
 struct FaultCase {
@@ -227,14 +229,11 @@ TEST_P(FaultInjection, EndsTheRunWithItsReportAndKeepsEarlierFiles) {
   const RunOutcome faulty = RunWithFault(c.fault, c.victim, c.error, stale);
 
   EXPECT_EQ(faulty.status, 1);
-  std::string message = EscapeForRegex(c.message);
+  std::string message = c.message;
   if (const size_t at = message.find("<path>"); at != std::string::npos) {
-    // The full path of the victim: the working directory was a temporary folder.
-    message.replace(at, 6, "/[^\"]*/web/" + EscapeForRegex(c.victim));
+    message.replace(at, 6, faulty.working_directory + "/" + victim_path);
   }
-  const std::string period = message.empty() || message.back() == '.' ? "" : "\\.";
-  EXPECT_TRUE(std::regex_match(faulty.standard_error, std::regex(ReportPattern(c.error_class, message + period))))
-      << faulty.standard_error;
+  EXPECT_TRUE(IsReport(faulty.standard_error, c.error_class, message)) << faulty.standard_error;
 
   // The run stopped at the victim: it opened exactly what the clean run opened up to it.
   const std::vector<std::string> before(clean.opened.begin(), victim_at);

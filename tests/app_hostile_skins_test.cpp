@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/bmp_writer.h"
 #include "support/run_program.h"
+#include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test {
@@ -149,9 +149,10 @@ TEST_P(HostileSkin, EndsAsSpecifiedWithinBoundedMemory) {
     EXPECT_EQ(result.standard_error, "");
     EXPECT_TRUE(fs::exists(dir / "web" / "pledit.css"));
   } else {
-    const std::string pattern = "Exception " + std::string(c.error_class) + " in module skinslice at [0-9A-F]{8}\\.\r\n" +
-                                c.message + "\\.\r\n\r\n";
-    EXPECT_TRUE(std::regex_match(result.standard_error, std::regex(pattern))) << result.standard_error;
+    const auto report = ParseErrorReport(result.standard_error);
+    ASSERT_TRUE(report.has_value()) << result.standard_error;
+    EXPECT_EQ(report->class_name, c.error_class);
+    EXPECT_EQ(report->message, std::string(c.message) + ".");
     EXPECT_FALSE(fs::exists(dir / "web" / "pledit.css"));
   }
   // Sanitizers inflate the resident set and cannot run under an address-space limit.
