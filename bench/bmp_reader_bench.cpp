@@ -4,11 +4,17 @@
 //   BmpRead/ReadFileBytes/<sheet>  the program's own whole-file read
 //   BmpRead/LoadBitmap32/<sheet>   the program's load: the file to a 32-bit bitmap
 //   BmpRead/DecodeBmp/<sheet>      decoding alone, from bytes already in memory
+//   BmpRead/plain_read_and_touch, BmpRead/new_bitmap_touch, BmpRead/plain_read_then_DecodeBmp:
+//                                  what bounds the load (see each)
 //   BmpHostile/<case>              DecodeBmp on a small file built to cost the reader dearly
 // Bytes processed are the file's bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,33 +99,99 @@ const std::string& SheetFile(Sheet sheet) {
 
 int64_t FileSize(const std::string& file) { return static_cast<int64_t>(fs::file_size(file)); }
 
-// The least any loader must do: open, size, read every byte into fresh memory, close.
-size_t PlainRead(const std::string& file) {
+struct FileBuffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
+
+// The least any loader must do: open, size, read every byte into fresh memory, close. The
+// memory is not cleared first (the read fills it).
+FileBuffer PlainRead(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + file);
   const auto size = static_cast<size_t>(::lseek(fd, 0, SEEK_END));
   ::lseek(fd, 0, SEEK_SET);
-  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
-  size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = ::read(fd, buffer.get() + filled, size - filled);
+  FileBuffer buffer{std::make_unique_for_overwrite<uint8_t[]>(size), 0};
+  while (buffer.size < size) {
+    const ssize_t got = ::read(fd, buffer.bytes.get() + buffer.size, size - buffer.size);
     if (got <= 0) break;
-    filled += static_cast<size_t>(got);
+    buffer.size += static_cast<size_t>(got);
   }
   ::close(fd);
-  benchmark::DoNotOptimize(buffer.get());
-  return filled;
+  benchmark::DoNotOptimize(buffer.bytes.get());
+  return buffer;
+}
+
+constexpr size_t kPageSize = 4096;
+
+// A sheet is loaded once in a run, into memory the process has not used before. So that every
+// iteration pays for that, and not only the first, the heap gives its free memory back to the
+// system before each one (untimed); otherwise the result would depend on what earlier
+// benchmarks left in the heap.
+void StartFresh(benchmark::State& state) {
+#if defined(__GLIBC__)
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+#else
+  (void)state;
+#endif
 }
 
 void PlainReadBench(benchmark::State& state, Sheet sheet) {
   const std::string& file = SheetFile(sheet);
-  for (auto _ : state) benchmark::DoNotOptimize(PlainRead(file));
+  for (auto _ : state) {
+    StartFresh(state);
+    benchmark::DoNotOptimize(PlainRead(file).size);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(file));
+}
+
+// What bounds a loader beyond the plain read: the first look at each page of the bytes just
+// read, and the first write to each page of a new bitmap of the sheet's size. Where a first
+// touch of a page is dear (a virtual machine that maps pages lazily), these dominate.
+void PlainReadAndTouchBench(benchmark::State& state, Sheet sheet) {
+  const std::string& file = SheetFile(sheet);
+  for (auto _ : state) {
+    StartFresh(state);
+    const FileBuffer buffer = PlainRead(file);
+    unsigned sum = 0;
+    for (size_t at = 0; at < buffer.size; at += kPageSize) sum += buffer.bytes[at];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(file));
+}
+
+void NewBitmapTouchBench(benchmark::State& state) {
+  for (auto _ : state) {
+    StartFresh(state);
+    TBitmap bitmap;
+    bitmap.SetSize(kSheetSide, kSheetSide);
+    for (int32_t y = 0; y < kSheetSide; ++y) {
+      uint32_t* row = bitmap.ScanLine(y);
+      for (int32_t x = 0; x < kSheetSide; x += kPageSize / sizeof(uint32_t)) row[x] = 1;
+    }
+    benchmark::DoNotOptimize(bitmap.ScanLine(0));
+  }
+}
+
+// The decoder fed from the plain read: LoadBitmap32 as it would be with a read buffer that is
+// not cleared before the read fills it.
+void PlainReadThenDecodeBench(benchmark::State& state, Sheet sheet) {
+  const std::string& file = SheetFile(sheet);
+  for (auto _ : state) {
+    StartFresh(state);
+    const FileBuffer buffer = PlainRead(file);
+    const TBitmap bitmap = DecodeBmp(std::span<const uint8_t>(buffer.bytes.get(), buffer.size));
+    benchmark::DoNotOptimize(bitmap.ScanLine(0));
+  }
   state.SetBytesProcessed(state.iterations() * FileSize(file));
 }
 
 void ReadFileBytesBench(benchmark::State& state, Sheet sheet) {
   const std::string& file = SheetFile(sheet);
   for (auto _ : state) {
+    StartFresh(state);
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
     benchmark::DoNotOptimize(bytes.data());
   }
@@ -129,6 +201,7 @@ void ReadFileBytesBench(benchmark::State& state, Sheet sheet) {
 void LoadBitmap32Bench(benchmark::State& state, Sheet sheet) {
   const std::string& file = SheetFile(sheet);
   for (auto _ : state) {
+    StartFresh(state);
     const TBitmap bitmap = LoadBitmap32(file);
     benchmark::DoNotOptimize(bitmap.ScanLine(0));
   }
@@ -139,6 +212,7 @@ void DecodeBmpBench(benchmark::State& state, Sheet sheet) {
   const std::string& file = SheetFile(sheet);
   const std::vector<uint8_t> bytes = ReadFileBytes(file);
   for (auto _ : state) {
+    StartFresh(state);
     const TBitmap bitmap = DecodeBmp(bytes);
     benchmark::DoNotOptimize(bitmap.ScanLine(0));
   }
@@ -210,6 +284,12 @@ int RegisterBmpBenchmarks() {
     benchmark::RegisterBenchmark(("BmpRead/DecodeBmp" + suffix).c_str(), DecodeBmpBench, sheet)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BmpRead/plain_read_and_touch/24bit", PlainReadAndTouchBench, Sheet::k24Bit)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BmpRead/plain_read_then_DecodeBmp/24bit", PlainReadThenDecodeBench, Sheet::k24Bit)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BmpRead/new_bitmap_touch/4096x4096", NewBitmapTouchBench)
+      ->Unit(benchmark::kMillisecond);
   // 4096 × 4096 is the largest sheet the reader accepts; the next is refused before allocating.
   benchmark::RegisterBenchmark(
       "BmpHostile/huge_declared_tiny_data/4096x4096", HostileBench, +[] { return HugeDeclaredTinyData(kSheetSide); },

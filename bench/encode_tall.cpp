@@ -9,8 +9,10 @@
 #include "bench_images.h"
 #include "imaging/bitmap_ops.h"
 #include "platform/exceptions.h"
+#include "platform/heap_policy.h"
 
 int main(int argc, char** argv) {
+  skinslice::RetainFreedHeapMemory();  // as the program's main does
   if (argc < 3 || argc > 4) {
     std::fprintf(stderr, "usage: encode_tall WIDTH HEIGHT [FILE]\n");
     return 2;

@@ -106,7 +106,8 @@ void CheckRow(const TBitmap& sheet, int32_t row) {
       FUZZ_CHECK(sheet.ScanLine(row)[end] == separator);
       ++separators;
     }
-    const fs::path file = fs::path(kOutputDirectory) / ("gen_la_" + std::string(1, static_cast<char>('a' + i)) + ".png");
+    const fs::path file =
+        fs::path(kOutputDirectory) / ("gen_la_" + std::string(1, static_cast<char>('a' + i)) + ".png");
     FUZZ_CHECK(fs::exists(file) == (appended[i] > 0));
     if (appended[i] > 0) {
       ++files;

@@ -62,8 +62,10 @@ void WriteBmpReaderSeeds(const fs::path& dir) {
   Save(dir, "core_1bit.bmp", WriteBmp(two, BmpOptions().Header(12).Bits(1)));
   Save(dir, "core_8bit.bmp", WriteBmp(four, BmpOptions().Header(12).Bits(8)));
   Save(dir, "core_24bit.bmp", WriteBmp(four, BmpOptions().Header(12).Bits(24)));
-  Save(dir, "v3_52_bitfields32.bmp", WriteBmp(four, BmpOptions().Header(52).Bits(32).Compress(BmpCompression::kBitFields)));
-  Save(dir, "v3_56_bitfields16.bmp", WriteBmp(four, BmpOptions().Header(56).Bits(16).Compress(BmpCompression::kBitFields)));
+  Save(dir, "v3_52_bitfields32.bmp",
+       WriteBmp(four, BmpOptions().Header(52).Bits(32).Compress(BmpCompression::kBitFields)));
+  Save(dir, "v3_56_bitfields16.bmp",
+       WriteBmp(four, BmpOptions().Header(56).Bits(16).Compress(BmpCompression::kBitFields)));
   Save(dir, "v4_108_24bit.bmp", WriteBmp(four, BmpOptions().Header(108).Bits(24)));
   Save(dir, "v5_124_rle8.bmp", WriteBmp(four, BmpOptions().Header(124).Bits(8).Compress(BmpCompression::kRle8)));
   Save(dir, "v5_124_topdown32.bmp", WriteBmp(four, BmpOptions().Header(124).Bits(32).TopDown()));
@@ -73,9 +75,16 @@ void WriteBmpReaderSeeds(const fs::path& dir) {
        WriteBmp(four, BmpOptions().Bits(8).Compress(BmpCompression::kRle8).ImageSize(0xFFFFFFF0u)));
   // Hand-made RLE8: an encoded run, a delta, an absolute run with padding, end of line, end of bitmap.
   Save(dir, "rle8_escapes.bmp",
-       WriteBmp(four, BmpOptions().Bits(8).Compress(BmpCompression::kRle8).PixelData(std::vector<uint8_t>{3, 1, 0, 2, 1, 1, 0, 3, 0, 1, 2, 0, 0, 0, 9, 3, 0, 1})));
-  Save(dir, "rle4_escapes.bmp",
-       WriteBmp(four, BmpOptions().Bits(4).Compress(BmpCompression::kRle4).PixelData(std::vector<uint8_t>{5, 0x12, 0, 3, 0x30, 0x10, 0, 0, 0, 2, 2, 1, 4, 0x21, 0, 1})));
+       WriteBmp(four, BmpOptions()
+                          .Bits(8)
+                          .Compress(BmpCompression::kRle8)
+                          .PixelData(std::vector<uint8_t>{3, 1, 0, 2, 1, 1, 0, 3, 0, 1, 2, 0, 0, 0, 9, 3, 0, 1})));
+  Save(
+      dir, "rle4_escapes.bmp",
+      WriteBmp(four, BmpOptions()
+                         .Bits(4)
+                         .Compress(BmpCompression::kRle4)
+                         .PixelData(std::vector<uint8_t>{5, 0x12, 0, 3, 0x30, 0x10, 0, 0, 0, 2, 2, 1, 4, 0x21, 0, 1})));
 }
 
 // A sheet shaped like a gen sheet's letter rows: rows 88 and 96 hold letters of widths 1 to 4
@@ -86,7 +95,8 @@ BmpPicture LetterSheet(int32_t width, int32_t height, uint32_t separator, uint32
     if (row >= height) continue;
     int32_t col = 0;
     for (int letter = 0; letter <= 26 && col < width; ++letter) {
-      for (int32_t y = row; y < std::min(row + 7, height); ++y) sheet.pixels[static_cast<size_t>(y) * width + col] = separator;
+      for (int32_t y = row; y < std::min(row + 7, height); ++y)
+        sheet.pixels[static_cast<size_t>(y) * width + col] = separator;
       const int32_t letter_width = letter % 4 + 1;
       for (int32_t x = col + 1; x <= col + letter_width && x < width; ++x) {
         for (int32_t y = row; y < std::min(row + 7, height); ++y) {
@@ -126,7 +136,8 @@ void WritePlaylistSeeds(const fs::path& dir) {
            "; Playlist colours\r\n[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
            "SelectedBG=#0000C6\r\nFont=Arial Narrow\r\n");
   SaveText(dir, "cases_and_blanks.txt", "[TEXT]\n  normal = #123456  \n\tfont=\"Lucida Console\"; a comment\n");
-  SaveText(dir, "two_sections.txt", "[Text]\nNormal=#111111\nCurrent=#222222\n[Other]\nNormal=x\n[text]\nNormal=#333333\n");
+  SaveText(dir, "two_sections.txt",
+           "[Text]\nNormal=#111111\nCurrent=#222222\n[Other]\nNormal=x\n[text]\nNormal=#333333\n");
   SaveText(dir, "lone_cr.txt", "[Text]\rNormalBG=#000000\rSelectedBG=#FFFFFF\r");
   SaveText(dir, "bom_header.txt", "\xEF\xBB\xBF[Text]\nNormal=#00FF00\n");
   SaveText(dir, "before_header.txt", "Normal=#ABCDEF\n[Text] ; comment\nFont=Tahoma\n[Text]\nFont=\n");

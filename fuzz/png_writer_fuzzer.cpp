@@ -124,7 +124,8 @@ void CheckLayout(const std::vector<Chunk>& chunks, const Settings& s) {
 // Inflates the image data and checks each row's filter-type byte against the set.
 void CheckFilterTypes(const std::vector<Chunk>& chunks, const Settings& s) {
   std::vector<uint8_t> compressed;
-  for (size_t i = 1; i + 1 < chunks.size(); ++i) compressed.insert(compressed.end(), chunks[i].data.begin(), chunks[i].data.end());
+  for (size_t i = 1; i + 1 < chunks.size(); ++i)
+    compressed.insert(compressed.end(), chunks[i].data.begin(), chunks[i].data.end());
   const size_t row_bytes = 1 + 3 * static_cast<size_t>(s.width);
   std::vector<uint8_t> raw(row_bytes * static_cast<size_t>(s.height) + 1);
   uLongf raw_size = raw.size();
@@ -166,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace skinslice;
   const std::span<const uint8_t> bytes(data, size);
   const fuzz::Settings settings = fuzz::ReadSettings(bytes);
-  const TBitmap bitmap =
-      fuzz::MakeBitmap(settings, size > fuzz::kSettingsBytes ? bytes.subspan(fuzz::kSettingsBytes) : bytes.subspan(size));
+  const TBitmap bitmap = fuzz::MakeBitmap(
+      settings, size > fuzz::kSettingsBytes ? bytes.subspan(fuzz::kSettingsBytes) : bytes.subspan(size));
 
   TPNGObject png;
   png.CopyIn(bitmap);

@@ -3,9 +3,8 @@
 // and a stylesheet. Each must end the run with its own error report and status 1, and leave the
 // files written before it exactly as a clean run writes them.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -88,7 +87,7 @@ int HookClose(int fd) {
 
 // Installs the hooks with a fresh plan for the object's lifetime.
 class ScopedFaults {
-public:
+ public:
   ScopedFaults(Fault fault, std::string victim, int error) {
     plan = FaultPlan{fault, std::move(victim), error, {}, {}};
     previous_ = sysio::SetHooks(sysio::Hooks{&HookOpen, &HookWrite, &HookClose});
@@ -100,13 +99,13 @@ public:
   ScopedFaults(const ScopedFaults&) = delete;
   ScopedFaults& operator=(const ScopedFaults&) = delete;
 
-private:
+ private:
   sysio::Hooks previous_{};
 };
 
 // Sends what the process writes to standard error into a file for the object's lifetime.
 class CapturedStandardError {
-public:
+ public:
   explicit CapturedStandardError(const fs::path& file) : file_(file) {
     saved_ = ::dup(STDERR_FILENO);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -122,7 +121,7 @@ public:
     return ReadText(file_);
   }
 
-private:
+ private:
   void Restore() {
     if (saved_ < 0) return;
     ::dup2(saved_, STDERR_FILENO);

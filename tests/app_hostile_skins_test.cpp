@@ -47,11 +47,12 @@ std::vector<uint8_t> RleSheet(int32_t width, int32_t height, std::vector<uint8_t
 // rest of that row 0: the separator found once, letter "a" reaches the right edge.
 std::vector<uint8_t> OpenLetterRow(uint32_t width, uint32_t height) {
   const uint8_t rows_below = static_cast<uint8_t>(height - 1 - 88);  // rows are stored bottom first
-  auto bytes = WriteBmp(BmpPicture{1, 1, {kInk}}, BmpOptions()
-                                                      .Bits(8)
-                                                      .Compress(BmpCompression::kRle8)
-                                                      .Palette({0, kInk})
-                                                      .PixelData({0x00, 0x02, 0x00, rows_below, 0x01, 0x01, 0x00, 0x01}));
+  auto bytes =
+      WriteBmp(BmpPicture{1, 1, {kInk}}, BmpOptions()
+                                             .Bits(8)
+                                             .Compress(BmpCompression::kRle8)
+                                             .Palette({0, kInk})
+                                             .PixelData({0x00, 0x02, 0x00, rows_below, 0x01, 0x01, 0x00, 0x01}));
   PatchU32(bytes, kBmpWidthField, width);
   PatchU32(bytes, kBmpHeightField, height);
   return bytes;
@@ -128,8 +129,8 @@ std::vector<HostileCase> HostileCases() {
       // Run-length streams that never end: every step consumes bytes, so the work is the file's.
       {"RLE8 runs that never end", "gen.bmp", RleSheet(300, 120, Repeated({0xFF, 0x01}, 1 << 20)), 0, "", ""},
       {"RLE8 ends of line that never end", "gen.bmp", RleSheet(300, 120, Repeated({0x00, 0x00}, 1 << 20)), 0, "", ""},
-      {"RLE8 deltas that never end", "gen.bmp", RleSheet(300, 120, Repeated({0x00, 0x02, 0xFF, 0x00}, 1 << 19)), 0,
-       "", ""},
+      {"RLE8 deltas that never end", "gen.bmp", RleSheet(300, 120, Repeated({0x00, 0x02, 0xFF, 0x00}, 1 << 19)), 0, "",
+       ""},
       {"RLE8 absolute runs cut short", "gen.bmp", RleSheet(300, 120, {0x00, 0xFF, 0x01, 0x02}), 0, "", ""},
   };
 }
@@ -169,6 +170,35 @@ INSTANTIATE_TEST_SUITE_P(Program, HostileSkin, ::testing::ValuesIn(HostileCases(
                            }
                            return name;
                          });
+
+// A skin archive can carry symbolic links: one to a device that never ends is read only up to
+// a small cut-off, so it costs no more than a real sheet.
+TEST(HostileSkinLinks, EndlessDevicesEndTheRunWithinBoundedMemory) {
+  struct LinkCase {
+    const char* name;
+    const char* file;
+    const char* target;
+  };
+  const LinkCase cases[] = {
+      {"gen.bmp to /dev/zero", "gen.bmp", "/dev/zero"},
+      {"pledit.bmp to /dev/urandom", "pledit.bmp", "/dev/urandom"},
+      {"pledit.txt to /dev/zero", "pledit.txt", "/dev/zero"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_symlink(c.target, dir / c.file);
+    const RunResult result = RunSkinslice(dir.Path(), {}, RunLimits{kAddressSpaceLimit});
+    EXPECT_EQ(result.exit_status, 1);
+    const auto report = ParseErrorReport(result.standard_error);
+    ASSERT_TRUE(report.has_value()) << result.standard_error;
+    EXPECT_EQ(report->class_name, "EReadError");
+    EXPECT_EQ(report->message, "Stream read error.");
+    if (!BuiltWithSanitizers()) {
+      EXPECT_LT(result.peak_rss_kib, kResidentLimitKib);
+    }
+  }
+}
 
 // The bound is real: the same program under the same limit does load and cut a sheet that
 // truly holds its pixels, so the limit does not simply make every large sheet fail.

@@ -1,5 +1,9 @@
 #include "imaging/stored_rows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 #include "imaging/bit_fields.h"
@@ -31,11 +35,7 @@ public:
         for (size_t i = 0; i < count; ++i) out[i] = fields_.ToPixel(LittleEndian16(bytes + 2 * i));
         return;
       case 24:
-        for (size_t i = 0; i < count; ++i) {
-          const uint8_t* p = bytes + 3 * i;
-          out[i] = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-        }
-        return;
+        return Convert24(bytes, out, count);
       case 32:
         // Without masks the fourth byte is kept as stored.
         if (layout_.compression == BmpCompression::kNone) {
@@ -50,6 +50,28 @@ public:
   }
 
 private:
+  static void Convert24(const uint8_t* bytes, uint32_t* out, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels a step: the stored bytes 0-5 and 6-11 go to the two 64-bit halves, where each
+    // half's second pixel moves up one byte. A step reads 16 bytes, so it stops while a whole
+    // 16 remain among the row's count × 3.
+    const __m128i low_pixel = _mm_set1_epi64x(0x0000000000FFFFFF);
+    const __m128i high_pixel = _mm_set1_epi64x(0x00FFFFFF00000000);
+    for (; i + 6 <= count; i += 4) {
+      const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 3 * i));
+      const __m128i halves = _mm_unpacklo_epi64(stored, _mm_srli_si128(stored, 6));
+      const __m128i pixels = _mm_or_si128(_mm_and_si128(halves, low_pixel),
+                                          _mm_and_si128(_mm_slli_epi64(halves, 8), high_pixel));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+    }
+#endif
+    for (; i < count; ++i) {
+      const uint8_t* p = bytes + 3 * i;
+      out[i] = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+    }
+  }
+
   // Indices are packed from the most significant bit of each byte.
   void ConvertIndexed(const uint8_t* bytes, uint32_t* out, size_t count) const {
     const unsigned bits = layout_.bit_count;

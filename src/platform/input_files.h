@@ -21,6 +21,8 @@ std::optional<std::string> FindInputFile(const std::string& name);
 // kMaxSpecialFileBytes of it, so a planted pipe or /dev/zero cannot hang the run.
 std::vector<uint8_t> ReadFileBytes(const std::string& name);
 
-inline constexpr size_t kMaxSpecialFileBytes = size_t{1} << 30;
+// No skin file worth reading comes from a pipe or a device; a planted link to /dev/zero must not
+// cost more memory than a real sheet does.
+inline constexpr size_t kMaxSpecialFileBytes = size_t{1} << 24;
 
 }  // namespace skinslice

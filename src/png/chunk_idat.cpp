@@ -21,6 +21,12 @@ bool IsIdentity(const std::array<uint8_t, 256>& table) {
   return true;
 }
 
+constexpr size_t kCacheLine = 64;
+
+void PrefetchRow(const uint8_t* row, size_t size) {
+  for (size_t offset = 0; offset < size; offset += kCacheLine) __builtin_prefetch(row + offset);
+}
+
 }  // namespace
 
 void TChunkIDAT::CheckBeforeWrite() const {
@@ -60,6 +66,10 @@ bool TChunkIDAT::WriteChunk(TStream& stream) {
     } else {
       ConvertRowRgb8(source, raw, width, sample_table);
     }
+    // Rows are read from the buffer's end towards its start, which the processor's own
+    // prefetching follows poorly on large images: ask for the next row while this one is
+    // filtered and deflated.
+    if (y + 1 < height) PrefetchRow(source - stride, kRgb8PixelBytes * width);
     const TRowFilterBank::Choice choice = rows.FilterRow();
     // The filter-type byte and the row in one feed: deflate sees the same byte stream.
     writer.DeflateBytes(choice.framed, rows.FramedSize());

@@ -1,5 +1,10 @@
 #include "png/chunk_ihdr.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <limits>
 
 #include "png/png_object.h"
@@ -68,11 +73,14 @@ void TChunkIHDR::FillFromBitmap(const TBitmap& bitmap) {
   colour_type_ = kColourTypeTruecolour;
   compression_method_ = 0;
   interlace_method_ = 0;
-  AllocateImage();
+  // Every byte is written next, so clearing the buffer first would only be a second pass.
+  AllocateImageBuffer(false);
   CopyPixelsFrom(bitmap);
 }
 
-void TChunkIHDR::AllocateImage() {
+void TChunkIHDR::AllocateImage() { AllocateImageBuffer(true); }
+
+void TChunkIHDR::AllocateImageBuffer(bool zeroed) {
   ReleaseImage();
   const unsigned bits = BufferBitsPerPixel(colour_type_, bit_depth_);
   if (bits == 0) return;
@@ -86,8 +94,8 @@ void TChunkIHDR::AllocateImage() {
   if (__builtin_mul_overflow(stride, height, &size) || size > std::numeric_limits<size_t>::max()) {
     Raise<EOutOfMemory>(kOutOfMemoryMessage);
   }
-  // Zeroed, so that the padding of every row is defined.
-  pixel_bits_ = AllocateZeroedBytes(static_cast<size_t>(size));
+  // Zeroed (or wholly written by the caller), so that the padding of every row is defined.
+  pixel_bits_ = zeroed ? AllocateZeroedBytes(static_cast<size_t>(size)) : AllocateBytes(static_cast<size_t>(size));
   row_stride_ = static_cast<size_t>(stride);
   image_size_ = static_cast<size_t>(size);
 }
@@ -99,19 +107,42 @@ void TChunkIHDR::ReleaseImage() noexcept {
 }
 
 void TChunkIHDR::CopyPixelsFrom(const TBitmap& bitmap) {
-  if (pixel_bits_ == nullptr || bitmap.Empty()) return;
+  if (pixel_bits_ == nullptr) return;
+  if (bitmap.Empty()) {
+    std::memset(pixel_bits_.get(), 0, image_size_);
+    return;
+  }
   const size_t width = static_cast<size_t>(width_);
   const size_t height = static_cast<size_t>(height_);
   for (size_t y = 0; y < height; ++y) {
     const uint32_t* source = bitmap.ScanLine(static_cast<int32_t>(y));
     // Bottom-up: the bitmap's top row is the buffer's last row.
     uint8_t* out = pixel_bits_.get() + row_stride_ * (height - 1 - y);
-    for (size_t x = 0; x < width; ++x) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels a step: in each 64-bit half the two pixels' low three bytes close up, then
+    // the upper half's six bytes move next to the lower half's. A step writes 16 bytes, the last
+    // four zero; the next step overwrites them, and x + 6 <= width keeps them inside the row.
+    const __m128i low_pixel = _mm_set1_epi64x(0x0000000000FFFFFF);
+    const __m128i high_pixel = _mm_set1_epi64x(0x0000FFFFFF000000);
+    const __m128i first_six = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i next_six = _mm_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0);
+    for (; x + 6 <= width; x += 4) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+      const __m128i halves = _mm_or_si128(_mm_and_si128(pixels, low_pixel),
+                                          _mm_and_si128(_mm_srli_epi64(pixels, 8), high_pixel));
+      const __m128i packed =
+          _mm_or_si128(_mm_and_si128(halves, first_six), _mm_and_si128(_mm_srli_si128(halves, 2), next_six));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), packed);
+    }
+#endif
+    for (; x < width; ++x) {
       const uint32_t pixel = source[x];
       out[3 * x] = static_cast<uint8_t>(pixel);
       out[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
       out[3 * x + 2] = static_cast<uint8_t>(pixel >> 16);
     }
+    std::memset(out + 3 * width, 0, row_stride_ - 3 * width);
   }
 }
 

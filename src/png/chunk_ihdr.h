@@ -77,6 +77,9 @@ public:
   void SetColoursUsed(uint32_t count) noexcept { colours_used_ = count; }
 
 private:
+  // zeroed false leaves the bytes as the allocator gives them, for a caller that writes them all.
+  void AllocateImageBuffer(bool zeroed);
+  // Writes every byte of the buffer: the pixels and each row's padding.
   void CopyPixelsFrom(const TBitmap& bitmap);
 
   int32_t width_ = 0;

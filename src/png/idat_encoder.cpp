@@ -1,5 +1,9 @@
 #include "png/idat_encoder.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -28,10 +32,26 @@ void ConvertRowRgb8(const uint8_t* __restrict__ source, uint8_t* __restrict__ ou
 }
 
 void ConvertRowRgb8(const uint8_t* __restrict__ source, uint8_t* __restrict__ out, size_t width) noexcept {
-  for (size_t x = 0; x < width; ++x, source += 3, out += 3) {
-    out[0] = source[2];
-    out[1] = source[1];
-    out[2] = source[0];
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Five pixels (15 bytes) a step: red moves two bytes down, blue two bytes up, green stays.
+  // A step reads and writes 16 bytes; the 16th belongs to the next pixel, which the next step
+  // writes again, and x + 6 <= width keeps all 16 inside the row on both sides.
+  const __m128i green = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+  const __m128i red = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+  const __m128i blue = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+  for (; x + 6 <= width; x += 5) {
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
+    const __m128i rgb = _mm_or_si128(_mm_and_si128(bgr, green),
+                                     _mm_or_si128(_mm_and_si128(_mm_srli_si128(bgr, 2), red),
+                                                  _mm_and_si128(_mm_slli_si128(bgr, 2), blue)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), rgb);
+  }
+#endif
+  for (; x < width; ++x) {
+    out[3 * x] = source[3 * x + 2];
+    out[3 * x + 1] = source[3 * x + 1];
+    out[3 * x + 2] = source[3 * x];
   }
 }
 

@@ -1,5 +1,9 @@
 #include "png/row_filters.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -28,6 +32,32 @@ inline void ForEachByte(size_t begin, size_t end, Op op) {
   for (; i < end; ++i) op(i);
 }
 
+#if defined(__SSE2__)
+// Every x86-64 processor has SSE2. The loops below take 16 bytes a step where the compiler, left
+// to itself, widens to 16 or 32 bits a lane; the scalar loops finish each row.
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i AbsDiff(__m128i x, __m128i y) { return _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)); }
+// All-ones in the lanes where x <= y, unsigned.
+inline __m128i AtMost(__m128i x, __m128i y) { return _mm_cmpeq_epi8(_mm_min_epu8(x, y), x); }
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The Paeth predictor of 16 lanes, in bytes. With p = a + b − c: |p − a| = |b − c|,
+// |p − b| = |a − c|, and |p − c| = |(a − c) + (b − c)|, which is the sum of the other two when a
+// and b lie on the same side of c and their difference otherwise. A sum that saturates at 255
+// still compares as the true one would: it is then at least as large as both others.
+inline __m128i PaethPredictor16(__m128i a, __m128i b, __m128i c) {
+  const __m128i pa = AbsDiff(b, c);
+  const __m128i pb = AbsDiff(a, c);
+  const __m128i same_side = _mm_cmpeq_epi8(AtMost(c, a), AtMost(c, b));
+  const __m128i pc = Select(same_side, _mm_adds_epu8(pa, pb), AbsDiff(pa, pb));
+  const __m128i take_a = _mm_and_si128(AtMost(pa, pb), AtMost(pa, pc));
+  return Select(take_a, a, Select(AtMost(pb, pc), b, c));
+}
+#endif
+
 }  // namespace
 
 void FilterSub(const uint8_t* __restrict__ raw, uint8_t* __restrict__ out, size_t size, size_t stride) noexcept {
@@ -45,7 +75,19 @@ void FilterAverage(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ 
                    size_t size, size_t stride) noexcept {
   const size_t lead = std::min(stride, size);
   for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(raw[i] - (prior[i] >> 1));
-  ForEachByte(lead, size, [=](size_t i) {
+  size_t vector_end = lead;
+#if defined(__SSE2__)
+  // The byte average rounds up; subtracting the low bit of a ^ b makes it round down.
+  const __m128i one = _mm_set1_epi8(1);
+  for (; vector_end + 16 <= size; vector_end += 16) {
+    const size_t i = vector_end;
+    const __m128i a = Load16(raw + i - stride);
+    const __m128i b = Load16(prior + i);
+    const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    Store16(out + i, _mm_sub_epi8(Load16(raw + i), average));
+  }
+#endif
+  ForEachByte(vector_end, size, [=](size_t i) {
     const unsigned sum = unsigned{raw[i - stride]} + unsigned{prior[i]};  // 9 bits: no overflow
     out[i] = static_cast<uint8_t>(raw[i] - (sum >> 1));
   });
@@ -56,7 +98,15 @@ void FilterPaeth(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ pr
   const size_t lead = std::min(stride, size);
   // With a and c both 0 the predictor is always b.
   for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(raw[i] - prior[i]);
-  ForEachByte(lead, size, [=](size_t i) {
+  size_t vector_end = lead;
+#if defined(__SSE2__)
+  for (; vector_end + 16 <= size; vector_end += 16) {
+    const size_t i = vector_end;
+    const __m128i predictor = PaethPredictor16(Load16(raw + i - stride), Load16(prior + i), Load16(prior + i - stride));
+    Store16(out + i, _mm_sub_epi8(Load16(raw + i), predictor));
+  }
+#endif
+  ForEachByte(vector_end, size, [=](size_t i) {
     const int a = raw[i - stride];
     const int b = prior[i];
     const int c = prior[i - stride];
@@ -71,6 +121,20 @@ void FilterPaeth(const uint8_t* __restrict__ raw, const uint8_t* __restrict__ pr
 uint32_t ScoreFilteredRow(const uint8_t* row, size_t size) noexcept {
   uint32_t score = 0;
   size_t k = 2;
+#if defined(__SSE2__)
+  // Byte-wide counts in 16 lanes, summed before any lane can pass 255.
+  while (k + 16 <= size) {
+    const size_t blocks = std::min<size_t>((size - k) / 16, 255);
+    __m128i counts = _mm_setzero_si128();
+    for (size_t b = 0; b < blocks; ++b, k += 16) {
+      const __m128i x = Load16(row + k);
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, Load16(row + k - 1)), _mm_cmpeq_epi8(x, Load16(row + k - 2)));
+      counts = _mm_sub_epi8(counts, hit);  // a hit lane is all ones, that is −1
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    score += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
   // Per block a byte-wide count (at most kBlock), so that the block turns into vector code.
   for (; k + kBlock <= size; k += kBlock) {
     uint8_t block = 0;

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Measures skinslice: builds the Release benchmarks in build-bench/, runs them (the encoder beside
+# zlib alone and libpng, the BMP reader beside a plain read, the reader on hostile files), times
+# whole runs of the sample skin and of 500 copies of it, measures peak memory, and profiles one
+# whole run. Everything it prints is also kept in build-bench/results/.
+#
+#   scripts/bench.sh                      the whole set
+#   BENCH_REPETITIONS=5 scripts/bench.sh  fewer repetitions (default 10); medians are reported
+#
+# The machine is shared: every benchmark runs BENCH_REPETITIONS times, repetitions of different
+# benchmarks interleaved in random order, and the ratios are taken between medians.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-bench
+results=$build/results
+work=$build/work
+repetitions=${BENCH_REPETITIONS:-10}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash "$root/scripts/install-deps.sh" \
+  cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h libpng-dev:/usr/include/png.h \
+  libbenchmark-dev:/usr/include/benchmark/benchmark.h hyperfine:hyperfine time:/usr/bin/time \
+  valgrind:valgrind python3:python3
+
+section() { printf '\n== %s\n' "$*"; }
+
+section "build (Release)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF -DSKINSLICE_BENCH=ON >/dev/null
+ninja -C "$build" -j "$jobs" skinslice skinslice_bench encode_tall
+exe=$build/skinslice
+rm -rf "$results" "$work"
+mkdir -p "$results" "$work"
+
+section "machine"
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "nproc: $(nproc)"
+  lscpu | grep -E '^(Model name|CPU\(s\)|Thread\(s\) per core|L2 cache|L3 cache):' | sed 's/  */ /g'
+  echo "kernel: $(uname -r)"
+  echo "compiler: $(g++ --version | head -n 1)"
+  echo "zlib: $(dpkg-query -W -f '${Version}' zlib1g 2>/dev/null), libpng: $(dpkg-query -W -f '${Version}' libpng16-16 2>/dev/null)"
+  echo "load average at start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+} | tee "$results/machine.txt"
+
+section "benchmarks ($repetitions repetitions each, interleaved; aggregates shown, all runs in bench.json)"
+bench_flags=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
+  --benchmark_display_aggregates_only=true --benchmark_out_format=json)
+"$build/bench/skinslice_bench" "${bench_flags[@]}" --benchmark_out="$results/bench.json" | tee "$results/bench.txt"
+
+section "the large cases again under the C library's default heap (for comparison)"
+SKINSLICE_BENCH_DEFAULT_HEAP=1 "$build/bench/skinslice_bench" "${bench_flags[@]}" \
+  --benchmark_filter='^(Encode/.*/2048|BmpRead/.*/24bit)$' --benchmark_out="$results/bench-default-heap.json" |
+  tee "$results/bench-default-heap.txt"
+
+section "ratios (medians)"
+python3 - "$results/bench.json" "$results/bench-default-heap.json" <<'EOF' | tee "$results/ratios.md"
+import json, sys
+
+def medians(path):
+    runs = json.load(open(path))["benchmarks"]
+    return {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+
+def ms(run, field):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+    return run[field] * scale
+
+def ratio_rows(m, pairs):
+    for label, a, b, limit in pairs:
+        if a in m and b in m:
+            cpu = ms(m[a], "cpu_time") / ms(m[b], "cpu_time")
+            real = ms(m[a], "real_time") / ms(m[b], "real_time")
+            verdict = "met" if cpu <= limit else "missed"
+            print(f"| {label} | {ms(m[a], 'cpu_time'):.2f} | {ms(m[b], 'cpu_time'):.2f} | {cpu:.3f} | {real:.3f} | <= {limit:.2f} | {verdict} |")
+
+def table(m):
+    print("| benchmark | real ms | CPU ms | MB/s (raw) | compressed bytes |")
+    print("|---|---:|---:|---:|---:|")
+    for name, r in sorted(m.items()):
+        rate = r.get("bytes_per_second")
+        size = r.get("compressed")
+        print(f"| {name} | {ms(r, 'real_time'):.3f} | {ms(r, 'cpu_time'):.3f} | "
+              f"{'' if rate is None else f'{rate / 1e6:.1f}'} | {'' if size is None else f'{size:.0f}'} |")
+
+def ratios(m):
+    pairs = []
+    for kind in ("flat", "gradient", "noisy"):
+        pairs.append((f"ours / zlib alone, {kind} 2048", f"Encode/ours/{kind}/2048", f"Encode/zlib_alone/{kind}/2048", 1.10))
+    for size in (256, 2048):
+        for kind in ("flat", "gradient", "noisy"):
+            pairs.append((f"ours / libpng, {kind} {size}", f"Encode/ours/{kind}/{size}", f"Encode/libpng/{kind}/{size}", 1.00))
+    pairs.append(("LoadBitmap32 / plain read, 24-bit 4096²", "BmpRead/LoadBitmap32/24bit", "BmpRead/plain_read/24bit", 2.0))
+    pairs.append(("(info) ours / zlib alone, flat 256", "Encode/ours/flat/256", "Encode/zlib_alone/flat/256", 1.10))
+    pairs.append(("(info) ours / zlib alone, gradient 256", "Encode/ours/gradient/256", "Encode/zlib_alone/gradient/256", 1.10))
+    pairs.append(("(info) ours / zlib alone, noisy 256", "Encode/ours/noisy/256", "Encode/zlib_alone/noisy/256", 1.10))
+    pairs.append(("(info) DecodeBmp / plain read, 24-bit", "BmpRead/DecodeBmp/24bit", "BmpRead/plain_read/24bit", 2.0))
+    pairs.append(("(info) LoadBitmap32 / plain read, RLE8", "BmpRead/LoadBitmap32/rle8", "BmpRead/plain_read/rle8", 2.0))
+    print("| ratio | ours CPU ms | reference CPU ms | CPU ratio | real-time ratio | target | |")
+    print("|---|---:|---:|---:|---:|---:|---|")
+    ratio_rows(m, pairs)
+
+main = medians(sys.argv[1])
+print("### Medians, program heap setting\n")
+table(main)
+print("\n### Ratios, program heap setting (CPU time decides; real time shown beside it)\n")
+ratios(main)
+try:
+    default = medians(sys.argv[2])
+    print("\n### Ratios, C library default heap\n")
+    ratios(default)
+except (OSError, ValueError):
+    pass
+EOF
+
+section "whole runs: the sample skin"
+cp -r "$root/examples/sample-skin" "$work/skin"
+(cd "$work/skin" && hyperfine -N --warmup 5 --runs 50 --prepare 'rm -rf web' --export-json "$results/hyperfine-sample.json" "$exe") |
+  tee "$results/hyperfine-sample.txt"
+
+section "whole runs: 500 copies of the sample skin, one after another"
+mkdir -p "$work/batch"
+for i in $(seq -w 1 500); do cp -al "$work/skin" "$work/batch/skin-$i"; done
+rm -rf "$work"/batch/*/web
+cat >"$work/run-batch.sh" <<EOF
+#!/usr/bin/env bash
+set -e
+for dir in "$work"/batch/*/; do cd "\$dir"; "$exe"; done
+EOF
+chmod +x "$work/run-batch.sh"
+hyperfine --warmup 1 --runs 5 --prepare "rm -rf $work/batch/skin-*/web" \
+  --export-json "$results/hyperfine-batch.json" "$work/run-batch.sh" | tee "$results/hyperfine-batch.txt"
+python3 - "$results/hyperfine-batch.json" <<'EOF' | tee -a "$results/hyperfine-batch.txt"
+import json, sys
+r = json.load(open(sys.argv[1]))["results"][0]
+print(f"skins per second: {500 / r['median']:.1f} (median of {len(r['times'])} batches: {r['median']:.2f} s)")
+EOF
+
+section "peak memory"
+peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'; }
+rm -rf "$work/skin/web"
+single=$(cd "$work/skin" && peak_kb "$exe")
+rm -rf "$work"/batch/*/web
+batch=$(peak_kb "$work/run-batch.sh")
+tall_small=$(peak_kb "$build/bench/encode_tall" 64 10000)
+tall_large=$(peak_kb "$build/bench/encode_tall" 64 1000000)
+{
+  echo "sample skin, one run: peak RSS ${single} KiB"
+  echo "500 skins, one after another: peak RSS ${batch} KiB (the largest single process)"
+  "$build/bench/encode_tall" 64 10000
+  "$build/bench/encode_tall" 64 1000000
+  echo "encode 64 x 10,000: peak RSS ${tall_small} KiB"
+  echo "encode 64 x 1,000,000: peak RSS ${tall_large} KiB"
+  # Bitmap (4 bytes a pixel) and capture buffer (3 bytes a pixel, rows of 192 bytes) for the
+  # 990,000 extra rows.
+  echo "difference: $((tall_large - tall_small)) KiB; the two image buffers of 990,000 more rows: $((990000 * 64 * 7 / 1024)) KiB"
+} | tee "$results/memory.txt"
+
+section "profile of one whole run of the sample skin"
+rm -rf "$work/skin/web"
+# perf stat exits 0 even where the counter is "<not supported>": look at the count itself.
+instructions=$(perf stat -x, -e instructions true 2>&1 >/dev/null | cut -d, -f1 || true)
+if [[ $instructions =~ ^[0-9]+$ ]]; then
+  (cd "$work/skin" && perf record -o "$results/perf.data" -g "$exe" >/dev/null 2>&1)
+  perf report -i "$results/perf.data" --no-children --percent-limit 0.5 --stdio 2>/dev/null | tee "$results/profile.txt"
+else
+  echo "(perf cannot count instructions here: valgrind --tool=callgrind instead)"
+  (cd "$work/skin" && valgrind --tool=callgrind --callgrind-out-file="$results/callgrind.out" "$exe" 2>/dev/null)
+  {
+    echo "-- exclusive (self) instructions"
+    callgrind_annotate "$results/callgrind.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -n 30
+    echo "-- inclusive instructions"
+    callgrind_annotate --inclusive=yes "$results/callgrind.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -n 40
+  } | tee "$results/profile.txt"
+fi
+
+section "done: results in $results"
