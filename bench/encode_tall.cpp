@@ -1,6 +1,6 @@
-// encode_tall WIDTH HEIGHT [FILE]: generates one interface-art bitmap of WIDTH × HEIGHT and
-// saves it as the program saves every piece (deflate level 9, all five filters) to FILE
-// (default /dev/null). Run under /usr/bin/time -v at two heights: the difference in peak memory
+// encode_tall WIDTH HEIGHT [FILE [KIND]]: generates one bitmap of WIDTH × HEIGHT (KIND flat,
+// gradient or noisy; default flat interface art) and saves it as the program saves every piece
+// (deflate level 9, all five filters) to FILE (default /dev/null). Run under /usr/bin/time -v at two heights: the difference in peak memory
 // must be the bitmap and the capture's image buffer, nothing else that grows with the height.
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 
 int main(int argc, char** argv) {
   skinslice::RetainFreedHeapMemory();  // as the program's main does
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: encode_tall WIDTH HEIGHT [FILE]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: encode_tall WIDTH HEIGHT [FILE [flat|gradient|noisy]]\n");
     return 2;
   }
   const long width = std::strtol(argv[1], nullptr, 10);
@@ -23,10 +23,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "encode_tall: WIDTH and HEIGHT must be positive 32-bit numbers\n");
     return 2;
   }
-  const std::string file = argc == 4 ? argv[3] : "/dev/null";
+  const std::string file = argc >= 4 ? argv[3] : "/dev/null";
+  using skinslice::bench::ImageKind;
+  ImageKind kind = ImageKind::kFlat;
+  if (argc == 5) {
+    bool known = false;
+    for (const ImageKind candidate : {ImageKind::kFlat, ImageKind::kGradient, ImageKind::kNoisy}) {
+      if (skinslice::bench::ImageKindName(candidate) == argv[4]) {
+        kind = candidate;
+        known = true;
+      }
+    }
+    if (!known) {
+      std::fprintf(stderr, "encode_tall: KIND must be flat, gradient or noisy\n");
+      return 2;
+    }
+  }
   try {
-    const skinslice::TBitmap bitmap = skinslice::bench::MakeBenchImage(
-        skinslice::bench::ImageKind::kFlat, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    const skinslice::TBitmap bitmap =
+        skinslice::bench::MakeBenchImage(kind, static_cast<int32_t>(width), static_cast<int32_t>(height));
     skinslice::SaveBitmapAsPng(bitmap, file);
   } catch (const skinslice::Exception& error) {
     std::fprintf(stderr, "encode_tall: %s: %s\n", error.ClassName(), error.what());

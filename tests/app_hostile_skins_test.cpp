@@ -22,9 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kAddressSpaceLimit = uint64_t{1} << 30;
-// The program with a small real sheet stays far below this; a sheet whose declared pixels were
-// touched would need up to 64 MiB more, a declared image of gigabytes far more.
-constexpr long kResidentLimitKib = 48 * 1024;
+// What a hostile sheet may cost beyond a run over an empty folder: a sheet whose declared pixels
+// were touched would need up to 64 MiB more, a declared image of gigabytes far more.
+constexpr long kExtraResidentKib = 32 * 1024;
+
+// The peak resident memory of a run that loads nothing, under the same limit. It includes what
+// the child inherited from this process before it started the program.
+long BaselineResidentKib() {
+  static const long baseline = [] {
+    TempDir empty;
+    return RunSkinslice(empty.Path(), {}, RunLimits{kAddressSpaceLimit}).peak_rss_kib;
+  }();
+  return baseline;
+}
 
 constexpr uint32_t kInk = 0x00C08040;
 
@@ -158,7 +168,7 @@ TEST_P(HostileSkin, EndsAsSpecifiedWithinBoundedMemory) {
   }
   // Sanitizers inflate the resident set and cannot run under an address-space limit.
   if (!BuiltWithSanitizers()) {
-    EXPECT_LT(result.peak_rss_kib, kResidentLimitKib);
+    EXPECT_LT(result.peak_rss_kib, BaselineResidentKib() + kExtraResidentKib);
   }
 }
 
@@ -195,9 +205,22 @@ TEST(HostileSkinLinks, EndlessDevicesEndTheRunWithinBoundedMemory) {
     EXPECT_EQ(report->class_name, "EReadError");
     EXPECT_EQ(report->message, "Stream read error.");
     if (!BuiltWithSanitizers()) {
-      EXPECT_LT(result.peak_rss_kib, kResidentLimitKib);
+      EXPECT_LT(result.peak_rss_kib, BaselineResidentKib() + kExtraResidentKib);
     }
   }
+}
+
+// "web" itself may be a link: pointing the output elsewhere is the user's choice, so the run
+// writes through it. Only a link at a file's own name is refused.
+TEST(HostileSkinLinks, OutputFolderLinkIsFollowed) {
+  TempDir dir;
+  TempDir elsewhere;
+  fs::create_directory_symlink(elsewhere.Path(), dir / "web");
+  WriteBytes(dir / "gen.bmp", WriteBmp(LetterSheet(), BmpOptions().Bits(24)));
+  const RunResult result = RunSkinslice(dir.Path());
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_TRUE(fs::is_regular_file(elsewhere / "gen_tal.png"));
+  EXPECT_TRUE(fs::is_regular_file(elsewhere / "pledit.css"));
 }
 
 // The bound is real: the same program under the same limit does load and cut a sheet that

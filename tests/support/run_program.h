@@ -13,7 +13,9 @@ struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally (a signal)
   std::string standard_output;
   std::string standard_error;
-  long peak_rss_kib = 0;  // the child's largest resident set, as the kernel counted it
+  // The child's largest resident set, as the kernel counted it; it includes what the child had
+  // from this process before it started the program.
+  long peak_rss_kib = 0;
 };
 
 struct RunLimits {
