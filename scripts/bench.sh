@@ -42,23 +42,35 @@ section "machine"
   echo "load average at start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 } | tee "$results/machine.txt"
 
-section "benchmarks ($repetitions repetitions each, interleaved; aggregates shown, all runs in bench.json)"
+# Two runs of the benchmark program: the encoder with its limit and its peer, then the BMP reader
+# with its plain read. They are kept apart because the reader's benchmarks hand the heap's free
+# memory back to the system before every iteration (as a load in a new process finds it), which
+# would make the next encoder iteration fault its buffers in again.
 bench_flags=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
   --benchmark_display_aggregates_only=true --benchmark_out_format=json)
-"$build/bench/skinslice_bench" "${bench_flags[@]}" --benchmark_out="$results/bench.json" | tee "$results/bench.txt"
+section "encoder benchmarks ($repetitions repetitions each, interleaved; aggregates shown, all runs in the JSON)"
+"$build/bench/skinslice_bench" "${bench_flags[@]}" --benchmark_filter='^Encode/' \
+  --benchmark_out="$results/bench-encode.json" | tee "$results/bench-encode.txt"
 
-section "the large cases again under the C library's default heap (for comparison)"
-SKINSLICE_BENCH_DEFAULT_HEAP=1 "$build/bench/skinslice_bench" "${bench_flags[@]}" \
-  --benchmark_filter='^(Encode/.*/2048|BmpRead/.*/24bit)$' --benchmark_out="$results/bench-default-heap.json" |
-  tee "$results/bench-default-heap.txt"
+section "BMP reader benchmarks ($repetitions repetitions each, interleaved)"
+"$build/bench/skinslice_bench" "${bench_flags[@]}" --benchmark_filter='^Bmp' \
+  --benchmark_out="$results/bench-bmp.json" | tee "$results/bench-bmp.txt"
+
+section "the 2048 x 2048 encoder cases again under the C library's default heap (for comparison)"
+SKINSLICE_BENCH_DEFAULT_HEAP=1 "$build/bench/skinslice_bench" "${bench_flags[@]}" --benchmark_filter='^Encode/.*/2048$' \
+  --benchmark_out="$results/bench-default-heap.json" | tee "$results/bench-default-heap.txt"
 
 section "ratios (medians)"
-python3 - "$results/bench.json" "$results/bench-default-heap.json" <<'EOF' | tee "$results/ratios.md"
+python3 - "$results/bench-encode.json" "$results/bench-bmp.json" "$results/bench-default-heap.json" <<'EOF' |
+  tee "$results/ratios.md"
 import json, sys
 
-def medians(path):
-    runs = json.load(open(path))["benchmarks"]
-    return {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+def medians(*paths):
+    found = {}
+    for path in paths:
+        runs = json.load(open(path))["benchmarks"]
+        found.update({r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"})
+    return found
 
 def ms(run, field):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
@@ -97,14 +109,19 @@ def ratios(m):
     print("| ratio | ours CPU ms | reference CPU ms | CPU ratio | real-time ratio | target | |")
     print("|---|---:|---:|---:|---:|---:|---|")
     ratio_rows(m, pairs)
+    parts = ("BmpRead/new_bitmap_touch/4096x4096", "BmpRead/plain_read/24bit")
+    if all(p in m for p in parts):
+        bound = 1 + ms(m[parts[0]], "cpu_time") / ms(m[parts[1]], "cpu_time")
+        print(f"\nLower bound of LoadBitmap32 / plain read for any loader that reads the bytes and fills a new "
+              f"4096 x 4096 bitmap (1 + new bitmap touch / plain read): {bound:.3f}")
 
-main = medians(sys.argv[1])
+main = medians(sys.argv[1], sys.argv[2])
 print("### Medians, program heap setting\n")
 table(main)
 print("\n### Ratios, program heap setting (CPU time decides; real time shown beside it)\n")
 ratios(main)
 try:
-    default = medians(sys.argv[2])
+    default = medians(sys.argv[3])
     print("\n### Ratios, C library default heap\n")
     ratios(default)
 except (OSError, ValueError):
@@ -160,15 +177,18 @@ rm -rf "$work/skin/web"
 instructions=$(perf stat -x, -e instructions true 2>&1 >/dev/null | cut -d, -f1 || true)
 if [[ $instructions =~ ^[0-9]+$ ]]; then
   (cd "$work/skin" && perf record -o "$results/perf.data" -g "$exe" >/dev/null 2>&1)
-  perf report -i "$results/perf.data" --no-children --percent-limit 0.5 --stdio 2>/dev/null | tee "$results/profile.txt"
+  perf report -i "$results/perf.data" --no-children --percent-limit 0.5 --stdio >"$results/profile.txt" 2>/dev/null
+  cat "$results/profile.txt"
 else
   echo "(perf cannot count instructions here: valgrind --tool=callgrind instead)"
   (cd "$work/skin" && valgrind --tool=callgrind --callgrind-out-file="$results/callgrind.out" "$exe" 2>/dev/null)
+  callgrind_annotate "$results/callgrind.out" >"$results/callgrind-self.txt" 2>/dev/null
+  callgrind_annotate --inclusive=yes "$results/callgrind.out" >"$results/callgrind-inclusive.txt" 2>/dev/null
   {
     echo "-- exclusive (self) instructions"
-    callgrind_annotate "$results/callgrind.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -n 30
+    sed -n '/^Ir/,$p' "$results/callgrind-self.txt" | awk 'NR <= 30'
     echo "-- inclusive instructions"
-    callgrind_annotate --inclusive=yes "$results/callgrind.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -n 40
+    sed -n '/^Ir/,$p' "$results/callgrind-inclusive.txt" | awk 'NR <= 40'
   } | tee "$results/profile.txt"
 fi
 
