@@ -1,7 +1,8 @@
 // encode_tall WIDTH HEIGHT [FILE [KIND]]: generates one bitmap of WIDTH × HEIGHT (KIND flat,
 // gradient or noisy; default flat interface art) and saves it as the program saves every piece
-// (deflate level 9, all five filters) to FILE (default /dev/null). Run under /usr/bin/time -v at two heights: the difference in peak memory
-// must be the bitmap and the capture's image buffer, nothing else that grows with the height.
+// (deflate level 9, all five filters) to FILE (default /dev/null). Run under /usr/bin/time -v at
+// two heights: the difference in peak memory must be the bitmap and the capture's image buffer,
+// nothing else that grows with the height.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -61,8 +61,8 @@ SKINSLICE_BENCH_DEFAULT_HEAP=1 "$build/bench/skinslice_bench" "${bench_flags[@]}
   --benchmark_out="$results/bench-default-heap.json" | tee "$results/bench-default-heap.txt"
 
 section "ratios (medians)"
-python3 - "$results/bench-encode.json" "$results/bench-bmp.json" "$results/bench-default-heap.json" <<'EOF' |
-  tee "$results/ratios.md"
+ratio_inputs=("$results/bench-encode.json" "$results/bench-bmp.json" "$results/bench-default-heap.json")
+python3 - "${ratio_inputs[@]}" <<'EOF' | tee "$results/ratios.md"
 import json, sys
 
 def medians(*paths):

@@ -28,7 +28,9 @@ TEST(ImagingVectorPathsTest, TwentyFourBitRowsDecodeToTheStoredPixelsForEveryWid
       ASSERT_EQ(bitmap.Width(), width);
       ASSERT_EQ(bitmap.Height(), 3);
       for (int32_t y = 0; y < 3; ++y) {
-        for (int32_t x = 0; x < width; ++x) EXPECT_EQ(bitmap.ScanLine(y)[x], picture.At(x, y)) << "x " << x << " y " << y;
+        for (int32_t x = 0; x < width; ++x) {
+          EXPECT_EQ(bitmap.ScanLine(y)[x], picture.At(x, y)) << "x " << x << " y " << y;
+        }
       }
     }
   }

@@ -49,12 +49,23 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 // and b lie on the same side of c and their difference otherwise. A sum that saturates at 255
 // still compares as the true one would: it is then at least as large as both others.
 inline __m128i PaethPredictor16(__m128i a, __m128i b, __m128i c) {
-  const __m128i pa = AbsDiff(b, c);
-  const __m128i pb = AbsDiff(a, c);
-  const __m128i same_side = _mm_cmpeq_epi8(AtMost(c, a), AtMost(c, b));
+  const __m128i zero = _mm_setzero_si128();
+  // Saturating differences: c − a is zero exactly where a >= c, and so on.
+  const __m128i c_less_a = _mm_subs_epu8(c, a);
+  const __m128i c_less_b = _mm_subs_epu8(c, b);
+  const __m128i pa = _mm_or_si128(_mm_subs_epu8(b, c), c_less_b);
+  const __m128i pb = _mm_or_si128(_mm_subs_epu8(a, c), c_less_a);
+  const __m128i same_side = _mm_cmpeq_epi8(_mm_cmpeq_epi8(c_less_a, zero), _mm_cmpeq_epi8(c_less_b, zero));
   const __m128i pc = Select(same_side, _mm_adds_epu8(pa, pb), AbsDiff(pa, pb));
-  const __m128i take_a = _mm_and_si128(AtMost(pa, pb), AtMost(pa, pc));
+  // pa <= pb and pa <= pc at once: pa <= min(pb, pc).
+  const __m128i take_a = _mm_cmpeq_epi8(_mm_subs_epu8(pa, _mm_min_epu8(pb, pc)), zero);
   return Select(take_a, a, Select(AtMost(pb, pc), b, c));
+}
+
+// Lanes of row[k] that equal row[k − 1] or row[k − 2], as all ones.
+inline __m128i ScoreHits16(const uint8_t* row, size_t k) {
+  const __m128i x = Load16(row + k);
+  return _mm_or_si128(_mm_cmpeq_epi8(x, Load16(row + k - 1)), _mm_cmpeq_epi8(x, Load16(row + k - 2)));
 }
 #endif
 
@@ -125,11 +136,14 @@ uint32_t ScoreFilteredRow(const uint8_t* row, size_t size) noexcept {
   // Byte-wide counts in 16 lanes, summed before any lane can pass 255.
   while (k + 16 <= size) {
     const size_t blocks = std::min<size_t>((size - k) / 16, 255);
-    __m128i counts = _mm_setzero_si128();
-    for (size_t b = 0; b < blocks; ++b, k += 16) {
-      const __m128i x = Load16(row + k);
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, Load16(row + k - 1)), _mm_cmpeq_epi8(x, Load16(row + k - 2)));
-      counts = _mm_sub_epi8(counts, hit);  // a hit lane is all ones, that is −1
+    __m128i counts = _mm_setzero_si128();  // a hit lane is all ones, that is −1: subtracting counts it
+    size_t b = 0;
+    for (; b + 2 <= blocks; b += 2, k += 32) {
+      counts = _mm_sub_epi8(_mm_sub_epi8(counts, ScoreHits16(row, k)), ScoreHits16(row, k + 16));
+    }
+    if (b < blocks) {
+      counts = _mm_sub_epi8(counts, ScoreHits16(row, k));
+      k += 16;
     }
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
     score += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
