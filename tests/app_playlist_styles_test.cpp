@@ -89,6 +89,24 @@ TEST(PlaylistStylesRun, SettingsFileCases) {
        Stylesheet({"  font-family: Tahoma;"}, {})},
       {"value with a backslash or comment opener", "[Text]\r\nNormal=\\72 ed\r\nFont=a /* b\r\nCurrent=#EEEEEE\r\n",
        Stylesheet({}, {"  color: #EEEEEE;"})},
+      {"only the first ; cuts", "[Text]\r\nNormal=#00FF00;a;b\r\n", Stylesheet({"  color: #00FF00;"}, {})},
+      {"upper-case keys", "[Text]\r\nNORMALBG=#010101\r\nNORMAL=#020202\r\n",
+       Stylesheet({"  color: #020202;", "  background-color: #010101;"}, {})},
+      {"a [] line opens a nameless section", "[Text]\r\nNormal=#030303\r\n[]\r\nFont=Hidden\r\n",
+       Stylesheet({"  color: #030303;"}, {})},
+      // Balanced values stay as they are.
+      {"balanced function, quotes and brackets",
+       "[Text]\r\nNormal=rgb(1, 2, 3)\r\nFont=\"Joe's Font\", serif\r\nCurrent=f(\"(\")\r\nSelectedBG=a[b(c)]\r\n",
+       Stylesheet({"  color: rgb(1, 2, 3);", "  font-family: \"Joe's Font\", serif;"},
+                  {"  color: f(\"(\");", "  background-color: a[b(c)];"})},
+      // A value that could close an inline <style> element, or that leaves a string or a bracket
+      // open (or closes one it never opened), is left out; the others in the file still count.
+      {"markup", "[Text]\r\nFont=x</style><script>alert(1)</script>\r\nNormal=#00FF00>\r\nCurrent=#040404\r\n",
+       Stylesheet({}, {"  color: #040404;"})},
+      {"open or stray brackets", "[Text]\r\nNormal=x(\r\nNormalBG=a]\r\nFont=([)]\r\nCurrent=#050505\r\n",
+       Stylesheet({}, {"  color: #050505;"})},
+      {"open strings", "[Text]\r\nFont=\"open\r\nNormal='x\r\nNormalBG=\"A;B\", serif\r\nSelectedBG=#060606\r\n",
+       Stylesheet({}, {"  background-color: #060606;"})},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -157,6 +175,23 @@ TEST(DeclarationValue, KeepsOrdinaryValuesAndDropsOnesThatEscapeTheDeclaration) 
       {"a\\b", ""},
       {"a /* b", ""},
       {"a / b * c", "a / b * c"},
+      {"#00FF00;a;b", "#00FF00"},
+      {"rgb(1, 2, 3)", "rgb(1, 2, 3)"},
+      {"\"Joe's Font\", serif", "\"Joe's Font\", serif"},
+      {"f(\"(\")", "f(\"(\")"},
+      {"'a\"b'", "'a\"b'"},
+      {"[a(b)]", "[a(b)]"},
+      {"x(", ""},
+      {"a]", ""},
+      {"a)", ""},
+      {"([)]", ""},
+      {"(]", ""},
+      {"\"open", ""},
+      {"'open", ""},
+      {"\"A;B\", serif", ""},
+      {"#00FF00>", ""},
+      {"x</style><script>", ""},
+      {"<", ""},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DeclarationValue(c.value), c.expected) << c.value;

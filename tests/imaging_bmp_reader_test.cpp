@@ -230,21 +230,32 @@ TEST(BmpReader, PixelDataIsFoundThroughTheFileHeaderOffset) {
   }
 }
 
-TEST(BmpReader, AnOffsetInsideTheHeadersOrPastTheEndIsIgnored) {
+TEST(BmpReader, AnOffsetInsideTheHeadersOrAtOrPastTheEndIsIgnored) {
   const BmpPicture picture = TestPicture(16);
-  for (const uint32_t offset : {0u, 14u, 54u + 16u * 4u - 1u, 0xFFFFFFFFu}) {
+  const auto size = static_cast<uint32_t>(WriteBmp(picture, BmpOptions().Bits(8).ColorsUsed(16)).size());
+  for (const uint32_t offset : {0u, 14u, 54u + 16u * 4u - 1u, size, size + 1, 0xFFFFFFFFu}) {
     SCOPED_TRACE(offset);
     auto bytes = WriteBmp(picture, BmpOptions().Bits(8).ColorsUsed(16));
     PatchU32(bytes, test::kBmpOffsetField, offset);
     EXPECT_TRUE(SamePixels(Decode(bytes), picture));
   }
-  // Exactly at the end of the file: no pixel data at all.
-  auto bytes = WriteBmp(picture, BmpOptions().Bits(24));
-  PatchU32(bytes, test::kBmpOffsetField, static_cast<uint32_t>(bytes.size()));
+}
+
+TEST(BmpReader, AnOffsetAtTheLastByteReadsThatByteOnly) {
+  const BmpPicture picture = TestPicture(16);
+  auto bytes = WriteBmp(picture, BmpOptions().Bits(8).ColorsUsed(16));
+  bytes.back() = 5;  // the top row's padding byte: the one index the offset points at
+  PatchU32(bytes, test::kBmpOffsetField, static_cast<uint32_t>(bytes.size() - 1));
   const TBitmap bitmap = Decode(bytes);
   ASSERT_EQ(bitmap.Width(), picture.width);
-  EXPECT_EQ(PixelAt(bitmap, 0, 0), 0u);
-  EXPECT_EQ(PixelAt(bitmap, 36, 4), 0u);
+  ASSERT_EQ(bitmap.Height(), picture.height);
+  // Rows are stored bottom first: that index colours the bottom-left pixel; the rest stays 0.
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+      const uint32_t expected = (x == 0 && y == bitmap.Height() - 1) ? PaletteColour(5) : 0u;
+      ASSERT_EQ(PixelAt(bitmap, x, y), expected) << x << "," << y;
+    }
+  }
 }
 
 TEST(BmpReader, ColourTableSizes) {

@@ -1,6 +1,9 @@
 #include "app/playlist_styles.h"
 
+#include <string_view>
+
 #include "app/output_files.h"
+#include "platform/blank_trim.h"
 #include "platform/ini_file.h"
 #include "platform/input_files.h"
 #include "text/line_list.h"
@@ -19,18 +22,37 @@ void AddStyleProperty(const TMemIniFile& settings, TStringDynArray& lines, const
   if (!value.empty()) AppendLine(lines, "  " + property + ": " + value + ";");
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+// Strings and brackets must close within the value, or whatever follows the value in the
+// stylesheet (and in any stylesheet concatenated after it) would be read as part of it.
+bool IsBalanced(std::string_view value) {
+  std::string open_brackets;
+  char quote = 0;
+  for (const char c : value) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[') {
+      open_brackets.push_back(c);
+    } else if (c == ')' || c == ']') {
+      const char opener = c == ')' ? '(' : '[';
+      if (open_brackets.empty() || open_brackets.back() != opener) return false;
+      open_brackets.pop_back();
+    }
+  }
+  return quote == 0 && open_brackets.empty();
+}
 
 }  // namespace
 
 std::string DeclarationValue(const std::string& value) {
-  std::string declared = value.substr(0, value.find(';'));
-  while (!declared.empty() && IsBlankOrControl(declared.back())) declared.pop_back();
-  size_t first = 0;
-  while (first < declared.size() && IsBlankOrControl(declared[first])) ++first;
-  declared.erase(0, first);
-  if (declared.find_first_of("{}\\") != std::string::npos || declared.find("/*") != std::string::npos) return {};
-  return declared;
+  const std::string_view declared = TrimBlanks(std::string_view(value).substr(0, value.find(';')));
+  // "<" and ">" could close a <style> element the stylesheet is inlined into.
+  if (declared.find_first_of("{}\\<>") != std::string_view::npos || declared.find("/*") != std::string_view::npos ||
+      !IsBalanced(declared)) {
+    return {};
+  }
+  return std::string(declared);
 }
 
 std::string PlaylistStylesText(const TMemIniFile& settings) {

@@ -14,8 +14,9 @@ void WritePlaylistStyles();
 std::string PlaylistStylesText(const TMemIniFile& settings);
 
 // The part of a settings value that may stand in a declaration: the text up to its first ";",
-// trimmed; empty when that still holds "{", "}", "\" or "/*", which could end the declaration
-// or the rule and smuggle other rules into the page.
+// trimmed of bytes 0 to 32. Empty when that still holds "{", "}", "\", "/*", "<" or ">", or
+// leaves a string, a "(" or a "[" open (or closes one it did not open): such a value could end
+// the declaration, the rule or an enclosing <style> element and smuggle its own content into the page.
 std::string DeclarationValue(const std::string& value);
 
 }  // namespace skinslice

@@ -171,10 +171,11 @@ BmpPalette ReadColourTable(ByteReader& reader, const BmpLayout& layout) {
   return palette;
 }
 
-// Where the pixel data begins: at the file header's offset when that lies between the end of the
-// colour table and the end of the file (writers may leave a gap there), else right after the table.
+// Where the pixel data begins: at the file header's offset when that names a byte of the file at or
+// after the end of the colour table (writers may leave a gap there), else right after the table.
+// An offset equal to the file size names no byte: such a file's pixels follow the table as usual.
 size_t PixelDataStart(const ByteReader& reader, uint32_t declared_offset) {
-  if (declared_offset >= reader.Position() && declared_offset <= reader.Size()) return declared_offset;
+  if (declared_offset >= reader.Position() && declared_offset < reader.Size()) return declared_offset;
   return reader.Position();
 }
 

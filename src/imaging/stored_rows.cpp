@@ -7,15 +7,10 @@
 #include <algorithm>
 
 #include "imaging/bit_fields.h"
+#include "platform/byte_order.h"
 
 namespace skinslice {
 namespace {
-
-uint32_t LittleEndian16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
-
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // Turns the bytes of one stored row into count 32-bit pixels; the bytes hold at least count.
 class RowConverter {
@@ -32,16 +27,16 @@ public:
       case 8:
         return ConvertIndexed(bytes, out, count);
       case 16:
-        for (size_t i = 0; i < count; ++i) out[i] = fields_.ToPixel(LittleEndian16(bytes + 2 * i));
+        for (size_t i = 0; i < count; ++i) out[i] = fields_.ToPixel(LoadLittleEndian16(bytes + 2 * i));
         return;
       case 24:
         return Convert24(bytes, out, count);
       case 32:
         // Without masks the fourth byte is kept as stored.
         if (layout_.compression == BmpCompression::kNone) {
-          for (size_t i = 0; i < count; ++i) out[i] = LittleEndian32(bytes + 4 * i);
+          for (size_t i = 0; i < count; ++i) out[i] = LoadLittleEndian32(bytes + 4 * i);
         } else {
-          for (size_t i = 0; i < count; ++i) out[i] = fields_.ToPixel(LittleEndian32(bytes + 4 * i));
+          for (size_t i = 0; i < count; ++i) out[i] = fields_.ToPixel(LoadLittleEndian32(bytes + 4 * i));
         }
         return;
       default:

@@ -1,17 +1,10 @@
 #include "platform/ini_file.h"
 
+#include "platform/blank_trim.h"
 #include "platform/input_files.h"
 
 namespace skinslice {
 namespace {
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Upper case in the system's 8-bit character set (Windows-1252).
 unsigned char UpperCaseByte(unsigned char b) {
@@ -53,20 +46,20 @@ void TMemIniFile::Parse(std::string_view text) {
     // Lines end at CR LF, a lone CR or a lone LF.
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, end - pos));
+    const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
 
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      sections_.push_back(Section{UpperCase(Trim(line.substr(1, line.size() - 2))), {}});
+      sections_.push_back(Section{UpperCase(TrimBlanks(line.substr(1, line.size() - 2))), {}});
       continue;
     }
     if (sections_.empty()) continue;  // before the first section header
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;  // no key: never found
     sections_.back().entries.push_back(
-        Entry{UpperCase(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1)))});
+        Entry{UpperCase(TrimBlanks(line.substr(0, eq))), std::string(TrimBlanks(line.substr(eq + 1)))});
   }
 }
 

@@ -2,28 +2,20 @@
 
 #include <new>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "png/chunk_ihdr.h"
 #include "png/crc32.h"
 #include "png/png_object.h"
 
 namespace skinslice {
-namespace {
-
-std::array<uint8_t, 4> BigEndian32(uint32_t value) {
-  return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-          static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-}
-
-}  // namespace
-
 void WriteChunkFrame(TStream& stream, const ChunkType& type, const uint8_t* data, uint32_t size) {
-  stream.Write(BigEndian32(size).data(), 4);
+  stream.Write(BigEndian32Bytes(size).data(), 4);
   stream.Write(type.data(), type.size());
   if (size > 0) stream.Write(data, size);
   uint32_t crc = PngCrcUpdate(0xFFFFFFFFu, type.data(), type.size());
   crc = ~PngCrcUpdate(crc, data, size);
-  stream.Write(BigEndian32(crc).data(), 4);
+  stream.Write(BigEndian32Bytes(crc).data(), 4);
 }
 
 TChunk::TChunk(TPNGObject& owner, std::string_view chunk_type) : owner_(&owner) {

@@ -7,19 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/byte_order.h"
 #include "png/png_object.h"
 
 namespace skinslice {
 namespace {
 
 constexpr uint32_t kIhdrBodySize = 13;
-
-void PutBigEndian32(uint8_t* out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value >> 24);
-  out[1] = static_cast<uint8_t>(value >> 16);
-  out[2] = static_cast<uint8_t>(value >> 8);
-  out[3] = static_cast<uint8_t>(value);
-}
 
 // Bits per pixel of the image buffer; 0 for a format the buffer has no layout for.
 unsigned BufferBitsPerPixel(uint8_t colour_type, uint8_t bit_depth) {
@@ -53,8 +47,8 @@ bool TChunkIHDR::WriteChunk(TStream& stream) {
   if (bit_depth_ == 2) bit_depth_ = 4;
   SetBodySize(kIhdrBodySize);
   uint8_t* body = Body();
-  PutBigEndian32(body, static_cast<uint32_t>(width_));
-  PutBigEndian32(body + 4, static_cast<uint32_t>(height_));
+  StoreBigEndian32(body, static_cast<uint32_t>(width_));
+  StoreBigEndian32(body + 4, static_cast<uint32_t>(height_));
   body[8] = bit_depth_;
   body[9] = colour_type_;
   body[10] = compression_method_;

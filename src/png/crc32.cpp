@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/byte_order.h"
+
 namespace skinslice {
 namespace {
 
@@ -35,17 +37,13 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeSlicedTables() {
 
 constexpr std::array<std::array<uint32_t, 256>, 8> kSlicedTables = MakeSlicedTables();
 
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 }  // namespace
 
 uint32_t PngCrcUpdate(uint32_t crc, const uint8_t* bytes, size_t count) {
   const auto& t = kSlicedTables;
   for (; count >= 8; bytes += 8, count -= 8) {
-    const uint32_t low = crc ^ LittleEndian32(bytes);
-    const uint32_t high = LittleEndian32(bytes + 4);
+    const uint32_t low = crc ^ LoadLittleEndian32(bytes);
+    const uint32_t high = LoadLittleEndian32(bytes + 4);
     crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
           t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
   }
