@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/output_files.h"
+#include "app/conversion.h"
+#include "app/conversion_run.h"
 #include "app/title_letters.h"
+#include "bmp_declared_size.h"
 #include "fuzz_check.h"
 #include "imaging/bmp_reader.h"
+#include "platform/folder_source.h"
+#include "platform/output_folder.h"
 #include "support/png_decode.h"
 
 namespace skinslice::fuzz {
@@ -78,7 +82,10 @@ void CheckRow(const TBitmap& sheet, int32_t row) {
   EnterScratchDirectory();
   TIntegerDynArray widths{kMarker};
   try {
-    CutLetterRow(sheet, row, "gen_la", widths);
+    const FolderSource source = FolderSource::WorkingDirectory();
+    const OutputFolder output = OutputFolder::Open(kOutputDirectory);
+    Conversion run(source, output, nullptr);
+    CutLetterRow(run, sheet, row, "gen_la", widths);
   } catch (const Exception& error) {
     // Only a row that is not on the sheet (or a sheet without columns) may fail, before any letter.
     FUZZ_CHECK(row >= sheet.Height() || sheet.Width() == 0);
@@ -127,6 +134,7 @@ void CheckRow(const TBitmap& sheet, int32_t row) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace skinslice;
+  if (fuzz::TooSlowToDecode(std::span<const uint8_t>(data, size))) return 0;  // for speed
   TBitmap sheet;
   try {
     sheet = DecodeBmp(std::span<const uint8_t>(data, size));

@@ -20,6 +20,8 @@
 #include "platform/exceptions.h"
 #include "platform/sys_io.h"
 #include "support/skin_expectations.h"
+#include "imaging/png_save.h"
+#include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 #include "text/text_file.h"
 
@@ -38,7 +40,7 @@ struct FaultPlan {
   Fault fault = Fault::kNone;
   std::string victim;
   int error = 0;
-  std::vector<std::string> opened;  // every path opened for writing, in order
+  std::vector<std::string> opened;  // every name opened for writing, in order
   std::map<int, std::string> open_files;
 };
 
@@ -49,14 +51,14 @@ bool IsVictim(const std::string& path) {
          path.compare(path.size() - plan.victim.size(), plan.victim.size(), plan.victim) == 0;
 }
 
-int HookOpen(const char* path, int flags, mode_t mode) {
-  plan.opened.emplace_back(path);
-  if (plan.fault == Fault::kOpen && IsVictim(path)) {
+int HookOpen(int dir, const char* name, int flags, mode_t mode) {
+  plan.opened.emplace_back(name);
+  if (plan.fault == Fault::kOpen && IsVictim(name)) {
     errno = plan.error;
     return -1;
   }
-  const int fd = ::open(path, flags, mode);
-  if (fd >= 0) plan.open_files[fd] = path;
+  const int fd = ::openat(dir, name, flags, mode);
+  if (fd >= 0) plan.open_files[fd] = name;
   return fd;
 }
 
@@ -88,19 +90,12 @@ int HookClose(int fd) {
 // Installs the hooks with a fresh plan for the object's lifetime.
 class ScopedFaults {
  public:
-  ScopedFaults(Fault fault, std::string victim, int error) {
-    plan = FaultPlan{fault, std::move(victim), error, {}, {}};
-    previous_ = sysio::SetHooks(sysio::Hooks{&HookOpen, &HookWrite, &HookClose});
-  }
-  ~ScopedFaults() {
-    sysio::SetHooks(previous_);
-    plan = FaultPlan{};
-  }
-  ScopedFaults(const ScopedFaults&) = delete;
-  ScopedFaults& operator=(const ScopedFaults&) = delete;
+  ScopedFaults(Fault fault, std::string victim, int error)
+      : hooks_((plan = FaultPlan{fault, std::move(victim), error, {}, {}}, sysio::Hooks{&HookOpen, &HookWrite, &HookClose})) {}
+  ~ScopedFaults() { plan = FaultPlan{}; }
 
  private:
-  sysio::Hooks previous_{};
+  ScopedSysHooks hooks_;
 };
 
 // Sends what the process writes to standard error into a file for the object's lifetime.
@@ -138,7 +133,7 @@ struct RunOutcome {
   std::string standard_error;
   std::string working_directory;
   Files files;                      // web/ afterwards
-  std::vector<std::string> opened;  // output files in the order they were opened, "web/..."
+  std::vector<std::string> opened;  // output files in the order they were opened
 };
 
 // RunConversion in a copy of the sample skin, in this process, with the given fault.
@@ -220,7 +215,7 @@ TEST_P(FaultInjection, EndsTheRunWithItsReportAndKeepsEarlierFiles) {
   const FaultCase& c = GetParam();
   const RunOutcome& clean = CleanRun();
   ASSERT_EQ(clean.status, 0) << clean.standard_error;
-  const std::string victim_path = std::string("web/") + c.victim;
+  const std::string victim_path = c.victim;
   const auto victim_at = std::find(clean.opened.begin(), clean.opened.end(), victim_path);
   ASSERT_NE(victim_at, clean.opened.end()) << "a clean run never writes " << victim_path;
 
@@ -230,7 +225,7 @@ TEST_P(FaultInjection, EndsTheRunWithItsReportAndKeepsEarlierFiles) {
   EXPECT_EQ(faulty.status, 1);
   std::string message = c.message;
   if (const size_t at = message.find("<path>"); at != std::string::npos) {
-    message.replace(at, 6, faulty.working_directory + "/" + victim_path);
+    message.replace(at, 6, faulty.working_directory + "/web/" + victim_path);
   }
   EXPECT_TRUE(IsReport(faulty.standard_error, c.error_class, message)) << faulty.standard_error;
 
@@ -240,8 +235,7 @@ TEST_P(FaultInjection, EndsTheRunWithItsReportAndKeepsEarlierFiles) {
   EXPECT_EQ(faulty.opened.back(), victim_path);
   // Every file written before it is exactly what a clean run writes; the stale file is untouched;
   // nothing after it exists.
-  for (const std::string& path : before) {
-    const std::string name = path.substr(4);
+  for (const std::string& name : before) {
     ASSERT_TRUE(faulty.files.count(name)) << name;
     EXPECT_EQ(faulty.files.at(name), clean.files.at(name)) << name;
   }

@@ -147,7 +147,7 @@ std::vector<HostileCase> HostileCases() {
 
 class HostileSkin : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileSkin, EndsAsSpecifiedWithinBoundedMemory) {
+TEST_P(HostileSkin, EndsWithItsStatusAndReportUnderAnAddressSpaceLimitAndAResidentBound) {
   const HostileCase& c = GetParam();
   TempDir dir;
   WriteBytes(dir / c.sheet, c.bytes);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "app/conversion.h"
 #include "app/title_letters.h"
+#include "platform/folder_source.h"
+#include "platform/output_folder.h"
 #include "platform/exceptions.h"
 #include "support/bmp_writer.h"
 #include "support/png_decode.h"
@@ -53,12 +56,18 @@ TBitmap ToBitmap(const BmpPicture& picture) {
 // A working folder with web/ in it, the program's working directory while it lives.
 class LetterRowTest : public ::testing::Test {
 protected:
-  LetterRowTest() { fs::create_directory(dir_.Path() / "web"); }
-
   fs::path Web() const { return dir_.Path() / "web"; }
+  // A conversion that writes into web/.
+  Conversion& Converter() { return run_; }
 
   TempDir dir_;
   ScopedWorkingDirectory cwd_{dir_.Path()};
+  const FolderSource source_ = FolderSource::WorkingDirectory();
+  const OutputFolder output_ = [this] {
+    fs::create_directory(Web());
+    return OutputFolder::Open(Web().string());
+  }();
+  Conversion run_{source_, output_, nullptr};
 };
 
 const std::vector<int32_t> kOnes(26, 1);
@@ -72,7 +81,7 @@ TEST_F(LetterRowTest, SeparatorsAt0And6And10GiveWidths5And3) {
   ASSERT_EQ(picture.At(10, 88), kSeparator);
 
   TIntegerDynArray widths;
-  CutLetterRow(ToBitmap(picture), 88, "gen_la", widths);
+  CutLetterRow(Converter(), ToBitmap(picture), 88, "gen_la", widths);
   EXPECT_EQ(widths, layout);
   EXPECT_TRUE(PngShowsSheetPart(Web() / "gen_la_a.png", picture, 1, 88, 5, 7));
   EXPECT_TRUE(PngShowsSheetPart(Web() / "gen_la_b.png", picture, 7, 88, 3, 7));
@@ -93,7 +102,7 @@ TEST_F(LetterRowTest, SeparatorColourWithAnotherFourthByteDoesNotEndALetter) {
   picture.pixels[96u * 60 + 3] = kSeparator | 0x01000000;
 
   TIntegerDynArray widths;
-  CutLetterRow(ToBitmap(picture), 96, "gen_li", widths);
+  CutLetterRow(Converter(), ToBitmap(picture), 96, "gen_li", widths);
   ASSERT_EQ(widths.size(), 26u);
   EXPECT_EQ(widths[0], 5);
   EXPECT_EQ(widths[1], 1);
@@ -107,7 +116,7 @@ TEST_F(LetterRowTest, RowRunningOutOfSeparatorsEndsTheOpenLetterAtTheEdge) {
   WriteBytes(Web() / "gen_la_z.png", {'o', 'l', 'd'});
 
   TIntegerDynArray widths = {99};  // the scan appends to what is there
-  CutLetterRow(ToBitmap(picture), 88, "gen_la", widths);
+  CutLetterRow(Converter(), ToBitmap(picture), 88, "gen_la", widths);
 
   std::vector<int32_t> expected = {99, 3, 4, 10};
   expected.insert(expected.end(), 23, 0);
@@ -127,7 +136,7 @@ TEST_F(LetterRowTest, SeparatorInColumn1GivesAnEmptyFirstLetter) {
   const BmpPicture picture = LetterSheet(60, 100, 88, layout);
 
   TIntegerDynArray widths;
-  CutLetterRow(ToBitmap(picture), 88, "gen_la", widths);
+  CutLetterRow(Converter(), ToBitmap(picture), 88, "gen_la", widths);
   EXPECT_EQ(widths, layout);
   EXPECT_FALSE(fs::exists(Web() / "gen_la_a.png"));
   EXPECT_TRUE(PngShowsSheetPart(Web() / "gen_la_b.png", picture, 2, 88, 2, 7));
@@ -136,7 +145,7 @@ TEST_F(LetterRowTest, SeparatorInColumn1GivesAnEmptyFirstLetter) {
 TEST_F(LetterRowTest, LetterReachingBelowTheSheetIsStillSevenRowsHigh) {
   const BmpPicture picture = LetterSheet(60, 92, 88, kOnes);  // rows 88 … 91 only
   TIntegerDynArray widths;
-  CutLetterRow(ToBitmap(picture), 88, "gen_la", widths);
+  CutLetterRow(Converter(), ToBitmap(picture), 88, "gen_la", widths);
   EXPECT_TRUE(PngShowsSheetPart(Web() / "gen_la_a.png", picture, 1, 88, 1, 7));
 }
 
@@ -144,7 +153,7 @@ TEST_F(LetterRowTest, RowBelowTheSheetFailsBeforeWritingAnything) {
   const BmpPicture picture = LetterSheet(60, 88, 87, kOnes);
   TIntegerDynArray widths;
   try {
-    CutLetterRow(ToBitmap(picture), 88, "gen_la", widths);
+    CutLetterRow(Converter(), ToBitmap(picture), 88, "gen_la", widths);
     FAIL() << "no error for row 88 of an 88-row sheet";
   } catch (const EInvalidGraphicOperation& error) {
     EXPECT_EQ(error.Message(), "Scan line index out of range");
@@ -193,7 +202,7 @@ TEST(LetterStylesheet, UsesOnlyTheFirst26Widths) {
 
 TEST_F(LetterRowTest, WriteLetterStylesWritesTheText) {
   const TIntegerDynArray widths(26, 2);
-  WriteLetterStyles("gen", widths);
+  WriteLetterStyles(Converter(), "gen", widths);
   EXPECT_EQ(ReadText(Web() / "gen_l.css"), ExpectedLetterStylesheet("gen", widths));
 }
 

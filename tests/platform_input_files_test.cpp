@@ -7,7 +7,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
-#include "platform/input_files.h"
+#include "platform/folder_source.h"
 #include "support/temp_dir.h"
 
 namespace skinslice {
@@ -40,7 +40,7 @@ TEST(FindInputFile, ExactNameThenCaseVariantsInByteOrder) {
     for (const auto& f : c.files) WriteText(dir / f, "x");
     for (const auto& d : c.directories) std::filesystem::create_directory(dir / d);
     ScopedWorkingDirectory cwd(dir.Path());
-    EXPECT_EQ(FindInputFile("gen.bmp"), c.expected) << (c.files.empty() ? "" : c.files[0]);
+    EXPECT_EQ(FolderSource::WorkingDirectory().FindInputFile("gen.bmp"), c.expected) << (c.files.empty() ? "" : c.files[0]);
   }
 }
 
@@ -48,15 +48,16 @@ TEST(FindInputFile, APipeCountsAsPresentAndReadsWithoutBlocking) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "gen.bmp").c_str(), 0644), 0);
   ScopedWorkingDirectory cwd(dir.Path());
-  EXPECT_EQ(FindInputFile("gen.bmp"), "gen.bmp");
-  EXPECT_TRUE(ReadFileBytes("gen.bmp").empty());
+  const FolderSource source = FolderSource::WorkingDirectory();
+  EXPECT_EQ(source.FindInputFile("gen.bmp"), "gen.bmp");
+  EXPECT_TRUE(source.ReadInputFile("gen.bmp").empty());
 }
 
 TEST(ReadFileBytes, AMissingFileIsAnOpenErrorWithItsFullPath) {
   TempDir dir;
   ScopedWorkingDirectory cwd(dir.Path());
   try {
-    ReadFileBytes("absent.bmp");
+    FolderSource::WorkingDirectory().ReadInputFile("absent.bmp");
     FAIL() << "no error";
   } catch (const EFOpenError& e) {
     const std::string full = (std::filesystem::current_path() / "absent.bmp").string();

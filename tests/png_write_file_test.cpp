@@ -12,6 +12,7 @@
 #include "png/png_object.h"
 #include "png_test_helpers.h"
 #include "support/png_decode.h"
+#include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
 namespace skinslice {
@@ -141,19 +142,14 @@ int FailingClose(int fd) {
   return result;
 }
 
+// Sets the failure to inject and installs the failing calls for the object's lifetime.
 class ScopedHooks {
 public:
-  explicit ScopedHooks(const Injected& injected) {
-    g_injected = injected;
-    g_writes = 0;
-    previous_ = sysio::SetHooks(sysio::Hooks{sysio::SystemHooks().open, &FailingWrite, &FailingClose});
-  }
-  ~ScopedHooks() { sysio::SetHooks(previous_); }
-  ScopedHooks(const ScopedHooks&) = delete;
-  ScopedHooks& operator=(const ScopedHooks&) = delete;
+  explicit ScopedHooks(const Injected& injected)
+      : hooks_((g_injected = injected, g_writes = 0, test::ScopedSysHooks::With(nullptr, &FailingWrite, &FailingClose))) {}
 
 private:
-  sysio::Hooks previous_{};
+  test::ScopedSysHooks hooks_;
 };
 
 TEST(PngWriteFileTest, WriteFailuresAreReportedNeverASilentShortFile) {

@@ -6,6 +6,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/sys_io.h"
+#include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 #include "text/line_list.h"
 #include "text/text_file.h"
@@ -98,20 +99,6 @@ TEST(WriteTextFile, RefusesASymbolicLinkAtTheNameAndLeavesItsTargetAlone) {
   EXPECT_EQ(ReadText(dir / "precious.txt"), "keep me");
 }
 
-// Replaces the write call for the lifetime of the object.
-class InjectedWrite {
-public:
-  explicit InjectedWrite(ssize_t (*write)(int, const void*, size_t)) {
-    sysio::Hooks hooks = sysio::SystemHooks();
-    hooks.write = write;
-    previous_ = sysio::SetHooks(hooks);
-  }
-  ~InjectedWrite() { sysio::SetHooks(previous_); }
-
-private:
-  sysio::Hooks previous_{};
-};
-
 ssize_t FailWithNoSpace(int, const void*, size_t) {
   errno = ENOSPC;
   return -1;
@@ -124,12 +111,12 @@ ssize_t WriteHalf(int fd, const void* data, size_t size) {
 TEST(WriteTextFile, AFullDiskAndAShortWriteAreErrors) {
   TempDir dir;
   {
-    InjectedWrite inject(&FailWithNoSpace);
+    test::ScopedSysHooks inject(test::ScopedSysHooks::With(nullptr, &FailWithNoSpace, nullptr));
     ExpectInOutError([&] { WriteTextFile((dir / "full.css").string(), "some text"); },
                      {"no space", ENOSPC, "I/O error 28"});
   }
   {
-    InjectedWrite inject(&WriteHalf);
+    test::ScopedSysHooks inject(test::ScopedSysHooks::With(nullptr, &WriteHalf, nullptr));
     ExpectInOutError([&] { WriteTextFile((dir / "short.css").string(), "0123456789"); },
                      {"short write", 101, "Disk full"});
   }

@@ -5,11 +5,13 @@
 #include <new>
 #include <string>
 
-#include "app/output_files.h"
+#include "app/conversion.h"
 #include "app/playlist_styles.h"
 #include "app/sheet_layouts.h"
 #include "platform/error_report.h"
 #include "platform/exceptions.h"
+#include "platform/folder_source.h"
+#include "platform/output_folder.h"
 
 namespace skinslice {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 struct SheetRow {
   const char* file;
   const char* stem;
-  void (*slice)(const std::string& stem);
+  void (*slice)(Conversion& run, const std::string& stem, const std::string& sheet_file);
 };
 
 constexpr SheetRow kSheetTable[] = {
@@ -28,14 +30,17 @@ constexpr SheetRow kSheetTable[] = {
     {"avs.bmp", "avs", &SliceAvs},
 };
 
-void ConvertSkin() {
-  // The outcome is not looked at: an existing web/ is fine, and a missing one shows up as the
-  // first file that cannot be written.
-  ::mkdir(kOutputDirectory, 0777);
+void ConvertSheets(Conversion& run) {
+  bool any_sheet = false;
   for (const SheetRow& row : kSheetTable) {
-    if (FileIsPresent(row.file)) row.slice(row.stem);
+    // Resolved once; the routine reads the entry found here.
+    if (const auto sheet_file = run.FindInput(row.file)) {
+      any_sheet = true;
+      row.slice(run, row.stem, *sheet_file);
+    }
   }
-  WritePlaylistStyles();
+  WritePlaylistStyles(run);
+  if (!any_sheet) run.Warn("no-sheet", "", "no sheet bitmap in this skin: only pledit.css was written");
 }
 
 [[noreturn]] void RaiseOutOfMemory() { Raise<EOutOfMemory>(kOutOfMemoryMessage); }
@@ -46,17 +51,25 @@ void ConvertSkin() {
 
 }  // namespace
 
+void ConvertSkin(const SkinSource& source, const OutputFolder& output, ConversionObserver* observer) {
+  try {
+    Conversion run(source, output, observer);
+    ConvertSheets(run);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& error) {
+    RaiseUnexpected(error);
+  }
+}
+
 int RunConversion() {
   try {
-    try {
-      ConvertSkin();
-    } catch (const std::bad_alloc&) {
-      RaiseOutOfMemory();
-    } catch (const Exception&) {
-      throw;
-    } catch (const std::exception& error) {
-      RaiseUnexpected(error);
-    }
+    // The outcome is not looked at: an existing web/ is fine, and a missing one shows up as the
+    // first file that cannot be written.
+    ::mkdir(kOutputDirectory, 0777);
+    ConvertSkin(FolderSource::WorkingDirectory(), OutputFolder::Open(kOutputDirectory));
   } catch (const Exception& error) {
     WriteErrorReport(error);
     return 1;

@@ -2,12 +2,13 @@
 
 #include <string_view>
 
-#include "app/output_files.h"
+#include <cstdint>
+#include <vector>
+
+#include "app/conversion.h"
 #include "platform/blank_trim.h"
 #include "platform/ini_file.h"
-#include "platform/input_files.h"
 #include "text/line_list.h"
-#include "text/text_file.h"
 
 namespace skinslice {
 namespace {
@@ -43,6 +44,29 @@ bool IsBalanced(std::string_view value) {
   return quote == 0 && open_brackets.empty();
 }
 
+constexpr const char* kStyleKeys[] = {"Normal", "NormalBG", "Font", "Current", "SelectedBG"};
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// What a person looking after skins wants to hear about pledit.txt: values the filter dropped,
+// and a byte-order mark that hides the [Text] header on the first line.
+void WarnAboutSettings(Conversion& run, const std::string& settings_file, std::string_view text,
+                       const TMemIniFile& settings, const std::string& stylesheet) {
+  if (text.starts_with(kUtf8ByteOrderMark) &&
+      PlaylistStylesText(TMemIniFile::FromText(text.substr(kUtf8ByteOrderMark.size()))) != stylesheet) {
+    run.Warn("byte-order-mark-hides-text", settings_file,
+             "a byte-order mark hides the [Text] section: the stylesheet holds no colours or font");
+  }
+  for (const char* key : kStyleKeys) {
+    const std::string value = settings.ReadString(kTextSection, key, "");
+    const std::string_view declared = TrimBlanks(std::string_view(value).substr(0, value.find(';')));
+    if (!declared.empty() && DeclarationValue(value).empty()) {
+      run.Warn("value-left-out", settings_file,
+               std::string(key) + "=" + std::string(declared) + " is left out of pledit.css: it could reach "
+                                                                 "beyond its declaration");
+    }
+  }
+}
+
 }  // namespace
 
 std::string DeclarationValue(const std::string& value) {
@@ -71,10 +95,15 @@ std::string PlaylistStylesText(const TMemIniFile& settings) {
   return JoinLines(lines, "\r\n");
 }
 
-void WritePlaylistStyles() {
-  const auto settings_file = FindInputFile(kSettingsFile);
-  const TMemIniFile settings = settings_file ? TMemIniFile(*settings_file) : TMemIniFile();
-  WriteTextFile(OutputPath(kStylesheetFile), PlaylistStylesText(settings));
+void WritePlaylistStyles(Conversion& run) {
+  const auto settings_file = run.FindInput(kSettingsFile);
+  std::vector<uint8_t> bytes;
+  if (settings_file) bytes = run.ReadInput(*settings_file);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const TMemIniFile settings = TMemIniFile::FromText(text);
+  const std::string stylesheet = PlaylistStylesText(settings);
+  if (settings_file) WarnAboutSettings(run, *settings_file, text, settings, stylesheet);
+  run.WriteText(kStylesheetFile, stylesheet);
 }
 
 }  // namespace skinslice

@@ -5,10 +5,11 @@
 
 namespace skinslice {
 
+class Conversion;
 class TMemIniFile;
 
-// Reads pledit.txt (when present) and writes web/pledit.css.
-void WritePlaylistStyles();
+// Reads pledit.txt (when present) and writes pledit.css.
+void WritePlaylistStyles(Conversion& run);
 
 // The stylesheet text for the given settings.
 std::string PlaylistStylesText(const TMemIniFile& settings);

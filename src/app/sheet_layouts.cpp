@@ -1,14 +1,22 @@
 #include "app/sheet_layouts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
+#include <string>
 
-#include "app/output_files.h"
+#include "app/conversion.h"
 #include "app/title_letters.h"
 #include "imaging/bitmap_ops.h"
-#include "text/line_list.h"
 
 namespace skinslice {
 namespace {
+
+struct Piece {
+  const char* suffix;  // output file is stem + suffix
+  int32_t left, top, right, bottom;  // right and bottom exclusive
+};
 
 // suffix, left, top, right, bottom
 constexpr std::array kGenLayout{
@@ -53,38 +61,61 @@ constexpr std::array kAvsLayout{
 
 constexpr int32_t kActiveLetterRow = 88;
 constexpr int32_t kInactiveLetterRow = 96;
+constexpr int32_t kLetterRowsBottom = kInactiveLetterRow + 7;
 
-void SlicePieces(const TBitmap& sheet, const std::string& stem, std::span<const Piece> layout) {
+// A sheet smaller than its layout still gives every piece (the part off the sheet is black), but
+// the skin is most likely broken, which whoever looks after it wants to know.
+void WarnWhenSmallerThan(Conversion& run, const std::string& sheet_file, const TBitmap& sheet, int32_t width,
+                         int32_t height) {
+  if (sheet.Width() >= width && sheet.Height() >= height) return;
+  run.Warn("sheet-smaller-than-layout", sheet_file,
+           "the sheet is " + std::to_string(sheet.Width()) + " x " + std::to_string(sheet.Height()) +
+               " pixels; its layout reaches to " + std::to_string(width) + " x " + std::to_string(height));
+}
+
+void SlicePieces(Conversion& run, const TBitmap& sheet, const std::string& stem, const std::string& sheet_file,
+                 std::span<const Piece> layout, int32_t extra_bottom = 0) {
+  int32_t right = 0;
+  int32_t bottom = extra_bottom;
+  for (const Piece& piece : layout) {
+    right = std::max(right, piece.right);
+    bottom = std::max(bottom, piece.bottom);
+  }
+  WarnWhenSmallerThan(run, sheet_file, sheet, right, bottom);
   for (const Piece& piece : layout) {
     const TBitmap cut = CropBitmap(sheet, piece.left, piece.top, piece.right, piece.bottom);
-    SaveBitmapAsPng(cut, OutputPath(stem + piece.suffix));
+    run.SavePiece(cut, stem + piece.suffix);
   }
 }
 
-void SliceSheet(const std::string& stem, std::span<const Piece> layout) {
-  const TBitmap sheet = LoadBitmap32(stem + ".bmp");
-  SlicePieces(sheet, stem, layout);
+void SliceSheet(Conversion& run, const std::string& stem, const std::string& sheet_file,
+                std::span<const Piece> layout) {
+  const TBitmap sheet = run.LoadSheet(sheet_file);
+  SlicePieces(run, sheet, stem, sheet_file, layout);
 }
 
 }  // namespace
 
-std::span<const Piece> GenLayout() { return kGenLayout; }
-std::span<const Piece> PleditLayout() { return kPleditLayout; }
-std::span<const Piece> VideoLayout() { return kVideoLayout; }
-std::span<const Piece> AvsLayout() { return kAvsLayout; }
-
-void SliceGen(const std::string& stem) {
-  const TBitmap sheet = LoadBitmap32(stem + ".bmp");
-  SlicePieces(sheet, stem, kGenLayout);
+void SliceGen(Conversion& run, const std::string& stem, const std::string& sheet_file) {
+  const TBitmap sheet = run.LoadSheet(sheet_file);
+  SlicePieces(run, sheet, stem, sheet_file, kGenLayout, kLetterRowsBottom);
   TIntegerDynArray active_widths;
   TIntegerDynArray inactive_widths;
-  CutLetterRow(sheet, kActiveLetterRow, stem + "_la", active_widths);
-  CutLetterRow(sheet, kInactiveLetterRow, stem + "_li", inactive_widths);
-  WriteLetterStyles(stem, active_widths);
+  CutLetterRow(run, sheet, kActiveLetterRow, stem + "_la", active_widths);
+  CutLetterRow(run, sheet, kInactiveLetterRow, stem + "_li", inactive_widths);
+  WarnZeroWidthLetters(run, sheet_file, "active", active_widths);
+  WarnZeroWidthLetters(run, sheet_file, "inactive", inactive_widths);
+  WriteLetterStyles(run, stem, active_widths);
 }
 
-void SlicePledit(const std::string& stem) { SliceSheet(stem, kPleditLayout); }
-void SliceVideo(const std::string& stem) { SliceSheet(stem, kVideoLayout); }
-void SliceAvs(const std::string& stem) { SliceSheet(stem, kAvsLayout); }
+void SlicePledit(Conversion& run, const std::string& stem, const std::string& sheet_file) {
+  SliceSheet(run, stem, sheet_file, kPleditLayout);
+}
+void SliceVideo(Conversion& run, const std::string& stem, const std::string& sheet_file) {
+  SliceSheet(run, stem, sheet_file, kVideoLayout);
+}
+void SliceAvs(Conversion& run, const std::string& stem, const std::string& sheet_file) {
+  SliceSheet(run, stem, sheet_file, kAvsLayout);
+}
 
 }  // namespace skinslice

@@ -1,27 +1,18 @@
 // The four sheet layouts: which rectangle of a sheet becomes which piece file.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 namespace skinslice {
 
-struct Piece {
-  const char* suffix;  // output file is stem + suffix
-  int32_t left, top, right, bottom;  // right and bottom exclusive
-};
+class Conversion;
 
-std::span<const Piece> GenLayout();
-std::span<const Piece> PleditLayout();
-std::span<const Piece> VideoLayout();  // serves "video" and "mb"
-std::span<const Piece> AvsLayout();
-
-// Each loads stem + ".bmp" and writes its layout's pieces in table order; SliceGen then cuts
-// the two letter rows and writes the letter stylesheet.
-void SliceGen(const std::string& stem);
-void SlicePledit(const std::string& stem);
-void SliceVideo(const std::string& stem);
-void SliceAvs(const std::string& stem);
+// Each loads the sheet found as sheet_file (the entry that stands for stem + ".bmp") and writes
+// its layout's pieces, named stem + suffix, in table order; SliceGen then cuts the two letter
+// rows and writes the letter stylesheet.
+void SliceGen(Conversion& run, const std::string& stem, const std::string& sheet_file);
+void SlicePledit(Conversion& run, const std::string& stem, const std::string& sheet_file);
+void SliceVideo(Conversion& run, const std::string& stem, const std::string& sheet_file);  // "video" and "mb"
+void SliceAvs(Conversion& run, const std::string& stem, const std::string& sheet_file);
 
 }  // namespace skinslice

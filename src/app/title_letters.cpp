@@ -1,9 +1,10 @@
 #include "app/title_letters.h"
 
-#include "app/output_files.h"
+#include <algorithm>
+
+#include "app/conversion.h"
 #include "imaging/bitmap_ops.h"
 #include "text/line_list.h"
-#include "text/text_file.h"
 
 namespace skinslice {
 namespace {
@@ -13,7 +14,8 @@ constexpr int32_t kLetterHeight = 7;
 
 }  // namespace
 
-void CutLetterRow(const TBitmap& sheet, int32_t row, const std::string& row_name, TIntegerDynArray& widths) {
+void CutLetterRow(Conversion& run, const TBitmap& sheet, int32_t row, const std::string& row_name,
+                  TIntegerDynArray& widths) {
   const uint32_t separator = PixelAt(sheet, 0, row);
   const int32_t sheet_width = sheet.Width();
   int32_t start = 1;
@@ -25,7 +27,7 @@ void CutLetterRow(const TBitmap& sheet, int32_t row, const std::string& row_name
     const int32_t width = col - start > 0 ? col - start : 0;
     if (width > 0) {
       const TBitmap piece = CropBitmap(sheet, start, row, col, row + kLetterHeight);
-      SaveBitmapAsPng(piece, OutputPath(row_name + "_" + letter + ".png"));
+      run.SavePiece(piece, row_name + "_" + letter + ".png");
     }
     widths.push_back(width);
     start = col + 1;
@@ -45,8 +47,17 @@ std::string LetterStylesText(const std::string& stem, const TIntegerDynArray& wi
   return JoinLines(lines, "\r\n");
 }
 
-void WriteLetterStyles(const std::string& stem, const TIntegerDynArray& widths) {
-  WriteTextFile(OutputPath(stem + "_l.css"), LetterStylesText(stem, widths));
+void WarnZeroWidthLetters(Conversion& run, const std::string& sheet_file, const std::string& row,
+                          const TIntegerDynArray& widths) {
+  const auto zero = std::count(widths.begin(), widths.end(), 0);
+  if (zero == 0) return;
+  run.Warn("zero-width-letters", sheet_file,
+           std::to_string(zero) + " of the " + std::to_string(widths.size()) + " " + row +
+               " title letters have width 0: the letter row runs out of separators");
+}
+
+void WriteLetterStyles(Conversion& run, const std::string& stem, const TIntegerDynArray& widths) {
+  run.WriteText(stem + "_l.css", LetterStylesText(stem, widths));
 }
 
 }  // namespace skinslice

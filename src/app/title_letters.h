@@ -9,18 +9,26 @@
 
 namespace skinslice {
 
+class Conversion;
+
 using TIntegerDynArray = std::vector<int32_t>;
 
 // Finds the letters "a" to "z" of the 7-pixel letter row starting at row by its separator value
 // (the pixel at column 0, fourth byte included), writes each letter of width above 0 as
-// web/<row_name>_<letter>.png and appends the 26 widths. When the row ends before the 26th
+// <row_name>_<letter>.png and appends the 26 widths. When the row ends before the 26th
 // separator, the open letter ends at the sheet's edge and the later letters have width 0.
-void CutLetterRow(const TBitmap& sheet, int32_t row, const std::string& row_name, TIntegerDynArray& widths);
+void CutLetterRow(Conversion& run, const TBitmap& sheet, int32_t row, const std::string& row_name,
+                  TIntegerDynArray& widths);
+
+// Warns when letters of the row (named e.g. "active") have width 0: a normal case, but one that
+// usually means the skin's letter row is broken.
+void WarnZeroWidthLetters(Conversion& run, const std::string& sheet_file, const std::string& row,
+                          const TIntegerDynArray& widths);
 
 // The 52 lines of the letter stylesheet for stem, joined with CR LF.
 std::string LetterStylesText(const std::string& stem, const TIntegerDynArray& widths);
 
-// Writes web/<stem>_l.css from the first 26 widths.
-void WriteLetterStyles(const std::string& stem, const TIntegerDynArray& widths);
+// Writes <stem>_l.css from the first 26 widths.
+void WriteLetterStyles(Conversion& run, const std::string& stem, const TIntegerDynArray& widths);
 
 }  // namespace skinslice

@@ -5,15 +5,19 @@
 
 #include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
-#include "platform/input_files.h"
+#include "platform/folder_source.h"
 
 namespace skinslice {
 
 TBitmap LoadBitmap32(const std::string& file_name) {
+  const FolderSource source = FolderSource::WorkingDirectory();
   // Errors name the entry actually found (GEN.BMP for gen.bmp), else the name as given.
-  const std::string real_name = FindInputFile(file_name).value_or(file_name);
-  const std::vector<uint8_t> bytes = ReadFileBytes(real_name);
-  return DecodeBmp(bytes);
+  return LoadBitmap32(source, source.FindInputFile(file_name).value_or(file_name));
+}
+
+TBitmap LoadBitmap32(const SkinSource& source, const std::string& real_name, BmpDecodeInfo* info) {
+  const std::vector<uint8_t> bytes = source.ReadInputFile(real_name);
+  return DecodeBmp(bytes, info);
 }
 
 uint32_t PixelAt(const TBitmap& bitmap, int32_t x, int32_t y) { return bitmap.ScanLine(y)[x]; }

@@ -179,20 +179,25 @@ size_t PixelDataStart(const ByteReader& reader, uint32_t declared_offset) {
   return reader.Position();
 }
 
-// The pixel data's length, clipped to what the file holds.
-uint64_t PixelDataLength(const BmpLayout& layout, uint64_t available) {
-  if (layout.image_size != 0 && layout.compression != BmpCompression::kNone) {
-    return std::min<uint64_t>(layout.image_size, available);
-  }
+// The pixel data's length as the headers declare it; UINT64_MAX when it does not fit in 64 bits.
+uint64_t DeclaredPixelDataLength(const BmpLayout& layout) {
+  if (layout.image_size != 0 && layout.compression != BmpCompression::kNone) return layout.image_size;
   const uint64_t stride = BmpRowStride(layout.width, layout.bit_count);
   uint64_t length = 0;
-  if (__builtin_mul_overflow(stride, static_cast<uint64_t>(layout.height), &length)) return available;
-  return std::min(length, available);
+  if (__builtin_mul_overflow(stride, static_cast<uint64_t>(layout.height), &length)) return UINT64_MAX;
+  return length;
+}
+
+// Bytes the image lacks: an RLE stream without a declared size has no length to fall short of.
+uint64_t MissingBytes(const BmpLayout& layout, uint64_t declared, uint64_t taken) {
+  const bool rle = layout.compression == BmpCompression::kRle8 || layout.compression == BmpCompression::kRle4;
+  if (rle && layout.image_size == 0) return 0;
+  return declared - taken;
 }
 
 }  // namespace
 
-TBitmap DecodeBmp(std::span<const uint8_t> bytes) {
+TBitmap DecodeBmp(std::span<const uint8_t> bytes, BmpDecodeInfo* info) {
   TBitmap bitmap;
   if (bytes.empty()) return bitmap;
 
@@ -210,7 +215,9 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes) {
   if (bitmap.Empty()) return bitmap;
 
   reader.Seek(PixelDataStart(reader, declared_offset));
-  const auto data = reader.Take(PixelDataLength(layout, reader.Remaining()));
+  const uint64_t declared_length = DeclaredPixelDataLength(layout);
+  const auto data = reader.Take(std::min<uint64_t>(declared_length, reader.Remaining()));
+  if (info != nullptr) info->missing_bytes = MissingBytes(layout, declared_length, data.size());
   switch (layout.compression) {
     case BmpCompression::kRle8:
       DecodeRle(data, RleKind::kRle8, palette, bitmap);

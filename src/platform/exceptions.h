@@ -41,7 +41,6 @@ SKINSLICE_ERROR_CLASS(EInvalidGraphicOperation);
 SKINSLICE_ERROR_CLASS(EOSError);
 SKINSLICE_ERROR_CLASS(EOutOfMemory);
 SKINSLICE_ERROR_CLASS(EInvalidCast);
-SKINSLICE_ERROR_CLASS(EConvertError);
 
 // An I/O error of the file writers, with its numeric code.
 class EInOutError : public Exception {

@@ -1,11 +1,10 @@
 #include "platform/file_stream.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/exceptions.h"
+#include "platform/output_folder.h"
 #include "platform/sys_io.h"
 #include "platform/system_errors.h"
 
@@ -16,10 +15,6 @@ void TMemoryStream::Write(const void* data, size_t size) {
   bytes_.insert(bytes_.end(), bytes, bytes + size);
 }
 
-int OpenForCreate(const std::string& name) {
-  return sysio::Open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
 void WriteOnce(int fd, const void* data, size_t size) {
   if (size == 0) return;
   const ssize_t written = sysio::Write(fd, data, size);
@@ -27,9 +22,11 @@ void WriteOnce(int fd, const void* data, size_t size) {
   if (static_cast<size_t>(written) < size) RaiseDiskFull();
 }
 
-TFileStream::TFileStream(const std::string& name) {
-  fd_ = OpenForCreate(name);
-  if (fd_ < 0) RaiseCreateError(name, errno);
+TFileStream::TFileStream(const std::string& name) : TFileStream(OutputFolder::WorkingDirectory(), name) {}
+
+TFileStream::TFileStream(const OutputFolder& folder, const std::string& name) {
+  fd_ = folder.OpenForCreate(name);
+  if (fd_ < 0) RaiseCreateError(folder.OutputPath(name), errno);
   buffer_.reserve(kBufferSize);
 }
 

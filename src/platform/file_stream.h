@@ -8,6 +8,8 @@
 
 namespace skinslice {
 
+class OutputFolder;
+
 class TStream {
 public:
   virtual ~TStream() = default;
@@ -33,7 +35,9 @@ public:
   static constexpr size_t kBufferSize = 64 * 1024;
 
   // Raises EFCreateError "Cannot create file "%s". %s" when the file cannot be created.
+  // The name is relative to the working directory, or a plain name in folder.
   explicit TFileStream(const std::string& name);
+  TFileStream(const OutputFolder& folder, const std::string& name);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -51,9 +55,5 @@ private:
 // Writes size bytes with one write call: -1 raises EInOutError by errno, fewer bytes raise
 // EInOutError 101 "Disk full".
 void WriteOnce(int fd, const void* data, size_t size);
-
-// Opens name for writing in create mode without following a link at the name; -1 with errno
-// on failure.
-int OpenForCreate(const std::string& name);
 
 }  // namespace skinslice

@@ -1,7 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/blank_trim.h"
-#include "platform/input_files.h"
+#include "platform/folder_source.h"
 
 namespace skinslice {
 namespace {
@@ -27,7 +27,7 @@ std::string UpperCase(std::string_view text) {
 }  // namespace
 
 TMemIniFile::TMemIniFile(const std::string& name) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(name);
+  const std::vector<uint8_t> bytes = FolderSource::WorkingDirectory().ReadInputFile(name);
   Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -6,7 +6,7 @@
 namespace skinslice::sysio {
 namespace {
 
-int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SystemOpenAt(int dir, const char* name, int flags, mode_t mode) { return ::openat(dir, name, flags, mode); }
 ssize_t SystemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int SystemClose(int fd) { return ::close(fd); }
 
@@ -17,7 +17,7 @@ Hooks& ActiveHooks() {
 
 }  // namespace
 
-Hooks SystemHooks() { return Hooks{&SystemOpen, &SystemWrite, &SystemClose}; }
+Hooks SystemHooks() { return Hooks{&SystemOpenAt, &SystemWrite, &SystemClose}; }
 
 Hooks SetHooks(const Hooks& hooks) {
   const Hooks previous = ActiveHooks();
@@ -25,7 +25,7 @@ Hooks SetHooks(const Hooks& hooks) {
   return previous;
 }
 
-int Open(const char* path, int flags, mode_t mode) { return ActiveHooks().open(path, flags, mode); }
+int OpenAt(int dir, const char* name, int flags, mode_t mode) { return ActiveHooks().openat(dir, name, flags, mode); }
 ssize_t Write(int fd, const void* data, size_t size) { return ActiveHooks().write(fd, data, size); }
 int Close(int fd) { return ActiveHooks().close(fd); }
 

@@ -9,7 +9,7 @@
 namespace skinslice::sysio {
 
 struct Hooks {
-  int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int dir, const char* name, int flags, mode_t mode);
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*close)(int fd);
 };
@@ -20,7 +20,7 @@ Hooks SystemHooks();
 // Installs hooks and returns the ones they replace.
 Hooks SetHooks(const Hooks& hooks);
 
-int Open(const char* path, int flags, mode_t mode);
+int OpenAt(int dir, const char* name, int flags, mode_t mode);
 ssize_t Write(int fd, const void* data, size_t size);
 int Close(int fd);
 

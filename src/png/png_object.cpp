@@ -1,5 +1,6 @@
 #include "png/png_object.h"
 
+#include "platform/output_folder.h"
 #include "png/chunk_ihdr.h"
 #include "png/png_errors.h"
 
@@ -48,9 +49,13 @@ void TPNGObject::WriteToStream(TStream& stream) {
 }
 
 void TPNGObject::WriteToFile(const std::string& file_name) {
+  WriteToFile(OutputFolder::WorkingDirectory(), file_name);
+}
+
+void TPNGObject::WriteToFile(const OutputFolder& folder, const std::string& file_name) {
   // Checked before the file is created, so a refused image leaves no file behind.
   CheckBeforeWrite();
-  TFileStream stream(file_name);
+  TFileStream stream(folder, file_name);
   WriteToStream(stream);
   // Closing flushes the last buffered bytes; its failures must reach the caller.
   stream.Close();

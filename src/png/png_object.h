@@ -14,6 +14,7 @@
 
 namespace skinslice {
 
+class OutputFolder;
 class TChunkIHDR;
 
 class TPNGObject {
@@ -41,7 +42,9 @@ public:
 
   // Creates (or empties) the file and writes the image to it; a refused image creates no file.
   // Create failures raise EFCreateError, write failures EInOutError.
+  // The name is relative to the working directory, or a plain name in folder.
   void WriteToFile(const std::string& file_name);
+  void WriteToFile(const OutputFolder& folder, const std::string& file_name);
 
   // The first chunk as the header; raises EPNGHeaderNotPresent when it is not one.
   TChunkIHDR& HeaderChunk() const;

@@ -25,7 +25,8 @@ void FilterAverage(const uint8_t* raw, const uint8_t* prior, uint8_t* out, size_
 void FilterPaeth(const uint8_t* raw, const uint8_t* prior, uint8_t* out, size_t size, size_t stride) noexcept;
 
 // The number of positions k (2 ≤ k < size) whose byte equals byte k − 1 or byte k − 2; a row of
-// fewer than 3 bytes scores 0.
+// fewer than 3 bytes scores 0. This is the intended rule, not a stand-in for a better one: the
+// written files' bytes depend on it, so changing it changes every output file.
 uint32_t ScoreFilteredRow(const uint8_t* row, size_t size) noexcept;
 
 using RowCandidates = std::array<const uint8_t*, kRowFilterCount>;

@@ -1,4 +1,4 @@
-#include "platform/input_files.h"
+#include "platform/folder_source.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,9 +17,9 @@ namespace {
 
 enum class Presence { kFile, kDirectory, kAbsent, kUnknown };
 
-Presence StatPresence(const std::string& name) {
+Presence StatPresence(int dir, const std::string& name) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Presence::kDirectory : Presence::kFile;
+  if (::fstatat(dir, name.c_str(), &st, 0) == 0) return S_ISDIR(st.st_mode) ? Presence::kDirectory : Presence::kFile;
   if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return Presence::kAbsent;
   return Presence::kUnknown;
 }
@@ -35,19 +35,25 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Names in the working directory that equal name exactly or ignoring ASCII case, with whether
-// each is a directory; sorted by byte order.
-std::vector<std::pair<std::string, bool>> ListMatches(const std::string& name) {
+// Names in the folder that equal name exactly or ignoring ASCII case, with whether each is a
+// directory; sorted by byte order.
+std::vector<std::pair<std::string, bool>> ListMatches(int folder, const std::string& name) {
   std::vector<std::pair<std::string, bool>> found;
-  std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
-  if (!dir) return found;
+  // fdopendir takes over the descriptor it is given, so it gets one of its own.
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return found;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing));
+  if (!dir) {
+    ::close(listing);
+    return found;
+  }
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string entry_name = entry->d_name;
     if (!EqualIgnoringAsciiCase(entry_name, name)) continue;
     bool is_directory = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat st {};
-      is_directory = ::stat(entry_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      is_directory = ::fstatat(folder, entry_name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     found.emplace_back(entry_name, is_directory);
   }
@@ -57,8 +63,26 @@ std::vector<std::pair<std::string, bool>> ListMatches(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> FindInputFile(const std::string& name) {
-  switch (StatPresence(name)) {
+FolderSource FolderSource::WorkingDirectory() { return FolderSource(AT_FDCWD, ""); }
+
+FolderSource FolderSource::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseOpenError(path, errno);
+  return FolderSource(fd, path.empty() || path.back() == '/' ? path : path + "/");
+}
+
+FolderSource::~FolderSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderSource::FolderSource(FolderSource&& other) noexcept : fd_(other.fd_), prefix_(std::move(other.prefix_)) {
+  other.fd_ = -1;
+}
+
+std::string FolderSource::DisplayPath(const std::string& name) const { return prefix_ + name; }
+
+std::optional<std::string> FolderSource::FindInputFile(const std::string& name) const {
+  switch (StatPresence(fd_, name)) {
     case Presence::kFile:
       return name;
     case Presence::kDirectory:
@@ -69,7 +93,7 @@ std::optional<std::string> FindInputFile(const std::string& name) {
   }
   // The exact name could not be looked up, or is absent: look for it in the listing, where an
   // exact match still wins over case variants.
-  const auto matches = ListMatches(name);
+  const auto matches = ListMatches(fd_, name);
   for (const auto& [entry_name, is_directory] : matches) {
     if (entry_name == name) {
       if (is_directory) return std::nullopt;
@@ -82,17 +106,17 @@ std::optional<std::string> FindInputFile(const std::string& name) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& name) {
+std::vector<uint8_t> FolderSource::ReadInputFile(const std::string& name) const {
   // O_NONBLOCK: opening a pipe with no writer must not wait for one.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) RaiseOpenError(name, errno);
+  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) RaiseOpenError(DisplayPath(name), errno);
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) RaiseOpenError(name, errno);
+  if (::fstat(fd, &st) != 0) RaiseOpenError(DisplayPath(name), errno);
   const bool regular = S_ISREG(st.st_mode);
   std::vector<uint8_t> bytes;
   try {
