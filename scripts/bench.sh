@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Measures skinslice: builds the Release benchmarks in build-bench/, runs them (the encoder beside
+# Measures skinslice: builds the Release benchmarks in build/bench/, runs them (the encoder beside
 # zlib alone and libpng, the BMP reader beside a plain read, the reader on hostile files), times
 # whole runs of the sample skin and of 500 copies of it, measures peak memory, and profiles one
-# whole run. Everything it prints is also kept in build-bench/results/.
+# whole run. Everything it prints is also kept in build/bench/results/.
 #
 #   scripts/bench.sh                      the whole set
 #   BENCH_REPETITIONS=5 scripts/bench.sh  fewer repetitions (default 10); medians are reported
@@ -11,7 +11,7 @@
 # benchmarks interleaved in random order, and the ratios are taken between medians.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build-bench
+build=$root/build/bench
 results=$build/results
 work=$build/work
 repetitions=${BENCH_REPETITIONS:-10}
@@ -62,71 +62,7 @@ SKINSLICE_BENCH_DEFAULT_HEAP=1 "$build/bench/skinslice_bench" "${bench_flags[@]}
 
 section "ratios (medians)"
 ratio_inputs=("$results/bench-encode.json" "$results/bench-bmp.json" "$results/bench-default-heap.json")
-python3 - "${ratio_inputs[@]}" <<'EOF' | tee "$results/ratios.md"
-import json, sys
-
-def medians(*paths):
-    found = {}
-    for path in paths:
-        runs = json.load(open(path))["benchmarks"]
-        found.update({r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"})
-    return found
-
-def ms(run, field):
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
-    return run[field] * scale
-
-def ratio_rows(m, pairs):
-    for label, a, b, limit in pairs:
-        if a in m and b in m:
-            cpu = ms(m[a], "cpu_time") / ms(m[b], "cpu_time")
-            real = ms(m[a], "real_time") / ms(m[b], "real_time")
-            verdict = "met" if cpu <= limit else "missed"
-            print(f"| {label} | {ms(m[a], 'cpu_time'):.2f} | {ms(m[b], 'cpu_time'):.2f} | {cpu:.3f} | {real:.3f} | <= {limit:.2f} | {verdict} |")
-
-def table(m):
-    print("| benchmark | real ms | CPU ms | MB/s (raw) | compressed bytes |")
-    print("|---|---:|---:|---:|---:|")
-    for name, r in sorted(m.items()):
-        rate = r.get("bytes_per_second")
-        size = r.get("compressed")
-        print(f"| {name} | {ms(r, 'real_time'):.3f} | {ms(r, 'cpu_time'):.3f} | "
-              f"{'' if rate is None else f'{rate / 1e6:.1f}'} | {'' if size is None else f'{size:.0f}'} |")
-
-def ratios(m):
-    pairs = []
-    for kind in ("flat", "gradient", "noisy"):
-        pairs.append((f"ours / zlib alone, {kind} 2048", f"Encode/ours/{kind}/2048", f"Encode/zlib_alone/{kind}/2048", 1.10))
-    for size in (256, 2048):
-        for kind in ("flat", "gradient", "noisy"):
-            pairs.append((f"ours / libpng, {kind} {size}", f"Encode/ours/{kind}/{size}", f"Encode/libpng/{kind}/{size}", 1.00))
-    pairs.append(("LoadBitmap32 / plain read, 24-bit 4096²", "BmpRead/LoadBitmap32/24bit", "BmpRead/plain_read/24bit", 2.0))
-    pairs.append(("(info) ours / zlib alone, flat 256", "Encode/ours/flat/256", "Encode/zlib_alone/flat/256", 1.10))
-    pairs.append(("(info) ours / zlib alone, gradient 256", "Encode/ours/gradient/256", "Encode/zlib_alone/gradient/256", 1.10))
-    pairs.append(("(info) ours / zlib alone, noisy 256", "Encode/ours/noisy/256", "Encode/zlib_alone/noisy/256", 1.10))
-    pairs.append(("(info) DecodeBmp / plain read, 24-bit", "BmpRead/DecodeBmp/24bit", "BmpRead/plain_read/24bit", 2.0))
-    pairs.append(("(info) LoadBitmap32 / plain read, RLE8", "BmpRead/LoadBitmap32/rle8", "BmpRead/plain_read/rle8", 2.0))
-    print("| ratio | ours CPU ms | reference CPU ms | CPU ratio | real-time ratio | target | |")
-    print("|---|---:|---:|---:|---:|---:|---|")
-    ratio_rows(m, pairs)
-    parts = ("BmpRead/new_bitmap_touch/4096x4096", "BmpRead/plain_read/24bit")
-    if all(p in m for p in parts):
-        bound = 1 + ms(m[parts[0]], "cpu_time") / ms(m[parts[1]], "cpu_time")
-        print(f"\nLower bound of LoadBitmap32 / plain read for any loader that reads the bytes and fills a new "
-              f"4096 x 4096 bitmap (1 + new bitmap touch / plain read): {bound:.3f}")
-
-main = medians(sys.argv[1], sys.argv[2])
-print("### Medians, program heap setting\n")
-table(main)
-print("\n### Ratios, program heap setting (CPU time decides; real time shown beside it)\n")
-ratios(main)
-try:
-    default = medians(sys.argv[3])
-    print("\n### Ratios, C library default heap\n")
-    ratios(default)
-except (OSError, ValueError):
-    pass
-EOF
+python3 "$root/scripts/bench_report.py" ratios "${ratio_inputs[@]}" | tee "$results/ratios.md"
 
 section "whole runs: the sample skin"
 cp -r "$root/examples/sample-skin" "$work/skin"
@@ -145,11 +81,7 @@ EOF
 chmod +x "$work/run-batch.sh"
 hyperfine --warmup 1 --runs 5 --prepare "rm -rf $work/batch/skin-*/web" \
   --export-json "$results/hyperfine-batch.json" "$work/run-batch.sh" | tee "$results/hyperfine-batch.txt"
-python3 - "$results/hyperfine-batch.json" <<'EOF' | tee -a "$results/hyperfine-batch.txt"
-import json, sys
-r = json.load(open(sys.argv[1]))["results"][0]
-print(f"skins per second: {500 / r['median']:.1f} (median of {len(r['times'])} batches: {r['median']:.2f} s)")
-EOF
+python3 "$root/scripts/bench_report.py" batch "$results/hyperfine-batch.json" 500 | tee -a "$results/hyperfine-batch.txt"
 
 section "peak memory"
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'; }

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$repo/build-release"
+build="$repo/build/release"
 work="$repo/out/demo"
 
 bash "$repo/scripts/install-deps.sh" \

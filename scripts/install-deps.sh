@@ -14,10 +14,11 @@ for entry in "$@"; do
 done
 ((${#missing[@]} == 0)) && exit 0
 if [[ $(id -u) -ne 0 ]]; then
-  echo "missing packages: ${missing[*]} (run as root, or install them: apt-get install ${missing[*]})" >&2
+  echo "missing packages: ${missing[*]} (run as root, or install them: apt-get install --no-install-recommends ${missing[*]})" >&2
   exit 1
 fi
 echo "installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+# Recommends are left out: for chromium alone they are about a hundred packages the scripts never use.
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Converts a skin folder and places the preview page beside its web/ folder.
+# Converts a skin folder and places the preview page beside its web/ folder, with the names of
+# the files in web/ written into it.
 #
 #   scripts/preview.sh SKIN_FOLDER [--screenshot FILE]
 #
-# Prints the path of the page. The program is built in build-release first when needed; set
+# Prints the path of the page. The program is built in build/release first when needed; set
 # SKINSLICE_BIN to use a program built elsewhere. With --screenshot, headless Chromium also
 # writes a PNG picture of the page (CHROMIUM names another browser binary).
 set -euo pipefail
@@ -38,7 +39,7 @@ skin=$(cd "$skin" && pwd)
 if [[ -n ${SKINSLICE_BIN:-} ]]; then
   bin=$(realpath "$SKINSLICE_BIN")
 else
-  build=$root/build-release
+  build=$root/build/release
   if [[ ! -f $build/build.ninja ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF >&2
   fi
@@ -50,13 +51,28 @@ fi
 # The program works in its current directory and takes no arguments.
 (cd "$skin" && "$bin") || { echo "$0: conversion of $skin failed" >&2; exit 1; }
 
-cp "$root/examples/preview/index.html" "$root/examples/preview/preview.css" "$skin/"
+# The page asks only for files that are there, so it gets the names of the files in web/. The
+# converter writes lower-case names of letters, digits and '_' only; nothing else is listed, so a
+# name never needs quoting inside the page.
+shopt -s nullglob
+names=()
+for file in "$skin"/web/*; do
+  name=${file##*/}
+  if [[ -f $file && $name =~ ^[a-z0-9_]+\.(png|css)$ ]]; then names+=("\"$name\""); fi
+done
+list=$(IFS=,; echo "[${names[*]}]")
 page=$skin/index.html
+awk -v list="$list" '
+  index($0, "<script id=\"web-files\" type=\"application/json\">null</script>") { sub(/>null</, ">" list "<"); found = 1 }
+  { print }
+  END { exit !found }
+' "$root/examples/preview/index.html" >"$page" || { echo "$0: the page has no place for the file list" >&2; exit 1; }
+cp "$root/examples/preview/preview.css" "$skin/"
 echo "$page"
 
 if [[ -n $screenshot ]]; then
   browser=${CHROMIUM:-/usr/bin/chromium}
-  [[ -x $browser ]] || { echo "$0: no browser at $browser (apt-get install chromium)" >&2; exit 1; }
+  [[ -x $browser ]] || { echo "$0: no browser at $browser (apt-get install --no-install-recommends chromium)" >&2; exit 1; }
   mkdir -p "$(dirname "$screenshot")"
   target=$(cd "$(dirname "$screenshot")" && pwd)/$(basename "$screenshot")
   rm -f "$target"

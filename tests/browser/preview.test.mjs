@@ -1,11 +1,16 @@
-// Loads the skin preview page in headless Chromium and checks it against the converted skin:
-// every piece loads at the size its layout gives it, the windows are assembled from pieces of those
-// sizes, the title letters follow web/gen_l.css (inactive images, active ones under hover), the
-// playlist text takes the colours of pledit.txt, and a skin without gen.bmp hides the general window.
+// Loads the skin preview page in headless Chromium and checks it against the converted skin, for
+// four skins: the sample skin, the sample skin with title-letter rows that run out of separators
+// (letters of width 0, which have no PNG file), the sample skin without gen.bmp, and a skin with
+// no sheet at all. For each: every piece loads at the size its layout gives it and a letter
+// without a file shows as a named placeholder; the windows are assembled from pieces of those
+// sizes; an absent sheet's window is left out and its gallery says so; the title letters follow
+// web/gen_l.css (inactive images, active ones under hover); the playlist text takes the colours of
+// pledit.txt; and no request fails, no console error is logged, no broken image shows.
 //
-// Expects two folders prepared by run.sh: PREVIEW_SKIN_DIR (the sample skin, converted, with the page
-// beside web/) and PREVIEW_NOGEN_DIR (the same without gen.bmp). PREVIEW_SCREENSHOT set: a full-page
-// screenshot goes to docs/preview.png (or to the value itself when it ends in ".png").
+// Expects the four folders prepared by run.sh, each converted with the page beside web/:
+// PREVIEW_SKIN_DIR, PREVIEW_ZERO_LETTERS_DIR, PREVIEW_NOGEN_DIR and PREVIEW_NO_SHEETS_DIR.
+// PREVIEW_SCREENSHOT set: a full-page screenshot of the sample skin goes to docs/preview.png (or to
+// the value itself when it ends in ".png").
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -15,6 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { letterRows, letterWidths, readBmp24, runOutRows } from "./skin_bmp.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -25,8 +31,6 @@ function requiredDir(name) {
   }
   return path.resolve(dir);
 }
-const skinDir = requiredDir("PREVIEW_SKIN_DIR");
-const noGenDir = requiredDir("PREVIEW_NOGEN_DIR");
 
 // ---- What the converter must have written, independent of the page ----------------------------
 
@@ -52,14 +56,22 @@ const layouts = {
     ["_bl", 50, 5], ["_bf", 14, 5], ["_br", 16, 5],
   ],
 };
+const allSheets = Object.keys(layouts);
 const letters = [..."abcdefghijklmnopqrstuvwxyz"];
 
 function sheetsPresent(dir) {
-  return Object.keys(layouts).filter((stem) => fs.statSync(path.join(dir, `${stem}.bmp`), { throwIfNoEntry: false })?.isFile());
+  return allSheets.filter((stem) => fs.statSync(path.join(dir, `${stem}.bmp`), { throwIfNoEntry: false })?.isFile());
+}
+
+// The letter widths of both rows, read from gen.bmp itself rather than from the converter.
+function scannedLetterWidths(dir) {
+  const bmp = readBmp24(path.join(dir, "gen.bmp"));
+  const widths = (row) => new Map(letterWidths(bmp, row).map((w, i) => [letters[i], w]));
+  return { la: widths(letterRows.active), li: widths(letterRows.inactive) };
 }
 
 // The letter widths as the stylesheet states them; the file must be the exact 52-line text.
-function letterWidths(dir) {
+function styleLetterWidths(dir) {
   const lines = fs.readFileSync(path.join(dir, "web", "gen_l.css"), "latin1").split("\r\n");
   assert.equal(lines.length, 52, "gen_l.css has two lines per letter");
   const widths = new Map();
@@ -74,20 +86,22 @@ function letterWidths(dir) {
   return widths;
 }
 
-// file name -> [width, height] of every image the converter wrote for the sheets present.
+// file name -> [width, height] of every piece of the sheets present; a letter of width 0 is listed
+// with width 0 and has no file.
 function expectedPieces(dir) {
   const pieces = new Map();
   for (const stem of sheetsPresent(dir)) {
     for (const [suffix, w, h] of layouts[stem]) pieces.set(`${stem}${suffix}.png`, [w, h]);
     if (stem === "gen") {
-      for (const [l, w] of letterWidths(dir)) {
-        pieces.set(`gen_la_${l}.png`, [w, 7]);
-        pieces.set(`gen_li_${l}.png`, [w, 7]);
+      for (const [row, widths] of Object.entries(scannedLetterWidths(dir))) {
+        for (const [l, w] of widths) pieces.set(`gen_${row}_${l}.png`, [w, 7]);
       }
     }
   }
   return pieces;
 }
+
+const writtenFiles = (dir) => new Set(fs.readdirSync(path.join(dir, "web")));
 
 // Section "Text" of pledit.txt, read the way the converter reads it (last section and key win,
 // names without regard to case).
@@ -157,19 +171,24 @@ async function openPage(dir) {
   servers.push(served.server);
   const page = await context.newPage();
   const failed = [];
+  const errors = [];
   page.on("requestfailed", (r) => failed.push(r.url()));
   page.on("response", (r) => { if (r.status() >= 400) failed.push(r.url()); });
+  page.on("console", (m) => { if (m.type() === "error") errors.push(`${m.text()} ${m.location().url}`); });
+  page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(served.url, { waitUntil: "load" });
   await page.mouse.move(1, 1);
-  return { page, failed };
+  return { page, failed, errors };
 }
 
 const fileOf = (url) => decodeURIComponent(url).match(/\/web\/([^/"')]+)/)?.[1] ?? null;
 
-// Every element of the assembled windows that shows a piece, with the piece and its box.
+// Every element of the assembled windows that shows a piece, with the piece and its box. Title
+// letters are left out: their boxes take the widths of gen_l.css, which the letter test checks.
 function windowPieces(page) {
-  return page.$$eval(".windows [data-sheet]:not([hidden]) .window, .windows [data-sheet]:not([hidden]) .window *", (els) =>
+  return page.$$eval(".windows .window-box .window, .windows .window-box .window *", (els) =>
     els.flatMap((el) => {
+      if (!el.checkVisibility() || /^skin_gen_l_/.test(el.className)) return [];
       const image = getComputedStyle(el).backgroundImage;
       if (image === "none") return [];
       const box = el.getBoundingClientRect();
@@ -178,171 +197,225 @@ function windowPieces(page) {
     }));
 }
 
-// ---- The full sample skin ----------------------------------------------------------------------
+// ---- The skins ---------------------------------------------------------------------------------
 
-describe("sample skin", () => {
-  let page;
-  let failed;
-  const pieces = expectedPieces(skinDir);
-  const present = sheetsPresent(skinDir);
+const zeroFrom = (kept) => letters.slice(kept + 1);
+const skins = [
+  { title: "sample skin", dir: requiredDir("PREVIEW_SKIN_DIR"), sheets: allSheets,
+    zeroLetters: { la: [], li: [] }, screenshot: true },
+  // run.sh made its rows keep runOutRows separators: the letter after the last one reaches the
+  // sheet's edge, all later ones have width 0.
+  { title: "skin whose letter rows run out of separators", dir: requiredDir("PREVIEW_ZERO_LETTERS_DIR"), sheets: allSheets,
+    zeroLetters: { la: zeroFrom(runOutRows.active), li: zeroFrom(runOutRows.inactive) } },
+  { title: "skin without gen.bmp", dir: requiredDir("PREVIEW_NOGEN_DIR"), sheets: allSheets.filter((s) => s !== "gen") },
+  { title: "skin without any sheet", dir: requiredDir("PREVIEW_NO_SHEETS_DIR"), sheets: [] },
+];
 
-  before(async () => {
-    ({ page, failed } = await openPage(skinDir));
-  });
+for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
+  describe(title, () => {
+    let page;
+    let failed;
+    let errors;
+    const present = sheetsPresent(dir);
+    const hasGen = present.includes("gen");
+    const pieces = expectedPieces(dir);
 
-  test("the sample skin has sheets to show", () => {
-    assert.ok(present.includes("gen") && present.includes("pledit"), `sheets present: ${present}`);
-  });
-
-  test("the gallery shows every piece, loaded at its listed size", async () => {
-    const shown = await page.$$eval("section.sheet:not([hidden]) img", (imgs) => imgs.map((img) => ({
-      src: img.currentSrc, complete: img.complete, w: img.naturalWidth, h: img.naturalHeight,
-      caption: img.parentElement.querySelector("figcaption").textContent.replace(/\s+/g, " ").trim(),
-    })));
-    const files = shown.map((s) => fileOf(s.src));
-    assert.deepEqual([...files].sort(), [...pieces.keys()].sort(), "gallery lists exactly the converter's pieces");
-    for (const s of shown) {
-      const file = fileOf(s.src);
-      const [w, h] = pieces.get(file);
-      assert.ok(s.complete && s.w > 0, `${file} loaded`);
-      assert.deepEqual([s.w, s.h], [w, h], `${file} natural size`);
-      assert.equal(s.caption, `${file} ${w} × ${h}`, `${file} caption`);
-    }
-    // No other image in web/ was left out of the gallery.
-    const written = fs.readdirSync(path.join(skinDir, "web")).filter((f) => f.endsWith(".png")).sort();
-    assert.deepEqual(written, [...pieces.keys()].sort());
-  });
-
-  test("sections of absent sheets are hidden, present ones shown", async () => {
-    for (const stem of Object.keys(layouts)) {
-      const visible = await page.$$eval(`[data-sheet="${stem}"]`, (els) => els.map((el) => el.checkVisibility()));
-      assert.equal(visible.length, 2, `${stem} has a window and a gallery section`);
-      assert.deepEqual(visible, present.includes(stem) ? [true, true] : [false, false], stem);
-    }
-  });
-
-  test("windows are assembled from pieces of their own size", async () => {
-    const shown = await windowPieces(page);
-    assert.ok(shown.length > 0);
-    for (const p of shown) {
-      const file = fileOf(p.image);
-      assert.ok(pieces.has(file), `${p.cls} shows a piece the converter wrote: ${p.image}`);
-      const [w, h] = pieces.get(file);
-      if (!p.fillY) assert.equal(p.h, h, `${p.cls} (${file}) height`);
-      if (!p.fillX) assert.equal(p.w, w, `${p.cls} (${file}) width`);
-    }
-    // Each sheet's frame uses every piece of its layout except the other title state.
-    for (const stem of present) {
-      const used = new Set(shown.map((p) => fileOf(p.image)).filter((f) => f.startsWith(`${stem}_`)));
-      const unused = layouts[stem].map(([suffix]) => `${stem}${suffix}.png`).filter((f) => !used.has(f));
-      assert.ok(unused.every((f) => /_ta[a-z]*\.png$/.test(f)), `${stem} frame leaves out ${unused}`);
-    }
-    assert.deepEqual(failed, [], "no request failed");
-  });
-
-  test("title letters follow gen_l.css and turn active under the pointer", async () => {
-    const widths = letterWidths(skinDir);
-    const chain = ".skin_gen > .skin_gen_t > .skin_gen_tc > .skin_gen_tcc > .skin_gen_tccl > [class^='skin_gen_l_']";
-    const readLetters = () => page.$$eval(chain, (els) => els.map((el) => {
-      const s = getComputedStyle(el);
-      return { cls: el.className, width: s.width, height: s.height, image: s.backgroundImage };
-    }));
-    const readTitle = () => page.$$eval("#gen-window .skin_gen_t *", (els) =>
-      els.map((el) => getComputedStyle(el).backgroundImage).filter((i) => i !== "none" && !/gen_l[ai]_/.test(i)));
-
-    const inactive = await readLetters();
-    assert.ok(inactive.length >= 5, "the title is spelled in letters");
-    assert.equal(await page.locator("#gen-window [class^='skin_gen_l_']").count(), inactive.length,
-      "every letter sits in the chain the hover rule expects");
-    for (const l of inactive) {
-      const letter = l.cls.match(/^skin_gen_l_([a-z])$/)[1];
-      assert.equal(l.width, `${widths.get(letter)}px`, `${l.cls} width`);
-      assert.equal(l.height, "7px", `${l.cls} height`);
-      assert.equal(fileOf(l.image), `gen_li_${letter}.png`, `${l.cls} inactive image`);
-    }
-    assert.ok((await readTitle()).every((i) => /\/web\/gen_ti[a-z]*\.png/.test(i)), "inactive title bar");
-
-    await page.hover("#gen-window");
-    const active = await readLetters();
-    for (const l of active) {
-      const letter = l.cls.match(/^skin_gen_l_([a-z])$/)[1];
-      assert.equal(l.width, `${widths.get(letter)}px`, `${l.cls} width under hover`);
-      assert.equal(fileOf(l.image), `gen_la_${letter}.png`, `${l.cls} active image`);
-    }
-    assert.ok((await readTitle()).every((i) => /\/web\/gen_ta[a-z]*\.png/.test(i)), "active title bar");
-    await page.mouse.move(1, 1);
-  });
-
-  test("playlist text has the colours and font of pledit.txt", async () => {
-    const want = playlistText(skinDir);
-    // The browser's own reading of each raw value is the reference, so "#00FF00" compares as rgb().
-    const expected = await page.evaluate((v) => {
-      const probe = document.createElement("span");
-      document.body.append(probe);
-      const read = (prop, value) => {
-        probe.style.setProperty(prop, value ?? "");
-        const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
-        probe.style.removeProperty(prop);
-        return got;
-      };
-      const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
-        font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
-        selBackground: read("background-color", v.SELECTEDBG) };
-      probe.remove();
-      return out;
-    }, want);
-    assert.ok(expected.color && expected.background && expected.font, `pledit.txt sets the text colours: ${JSON.stringify(want)}`);
-
-    const got = await page.$eval(".skin_text", (el) => {
-      const s = getComputedStyle(el);
-      const line = el.querySelector(".selected");
-      const sel = getComputedStyle(line, "::selection");
-      const selection = getSelection();
-      return {
-        color: s.color, background: s.backgroundColor, font: s.fontFamily,
-        lines: el.children.length,
-        lineColor: getComputedStyle(el.firstElementChild).color,
-        selColor: sel.color, selBackground: sel.backgroundColor,
-        selected: selection.toString(), lineText: line.textContent,
-        inside: el.contains(selection.anchorNode),
-      };
+    before(async () => {
+      ({ page, failed, errors } = await openPage(dir));
     });
-    assert.equal(got.color, expected.color);
-    assert.equal(got.background, expected.background);
-    assert.equal(got.font, expected.font);
-    assert.ok(got.lines >= 3, "sample lines");
-    assert.equal(got.lineColor, expected.color, "lines inherit the text colour");
-    assert.equal(got.selected, got.lineText, "one line is selected");
-    assert.ok(got.inside);
-    if (expected.selColor) assert.equal(got.selColor, expected.selColor, "selected text colour");
-    if (expected.selBackground) assert.equal(got.selBackground, expected.selBackground, "selected background");
-  });
 
-  test("screenshot", { skip: !process.env.PREVIEW_SCREENSHOT }, async () => {
-    const target = process.env.PREVIEW_SCREENSHOT.endsWith(".png")
-      ? path.resolve(process.env.PREVIEW_SCREENSHOT) : path.join(repoRoot, "docs", "preview.png");
-    fs.mkdirSync(path.dirname(target), { recursive: true });
-    await page.hover("#gen-window");
-    await page.screenshot({ path: target, fullPage: true });
-    await page.mouse.move(1, 1);
-    assert.ok(fs.statSync(target).size > 0);
-  });
-});
+    after(async () => {
+      await page?.close();
+    });
 
-// ---- The same skin without gen.bmp -------------------------------------------------------------
+    test("the skin has the sheets it was made with", () => {
+      assert.deepEqual(present, sheets);
+    });
 
-describe("skin without gen.bmp", () => {
-  test("hides the general window and its pieces, shows the rest whole", async () => {
-    assert.ok(!sheetsPresent(noGenDir).includes("gen"));
-    const { page } = await openPage(noGenDir);
-    await page.waitForFunction(() => document.querySelectorAll('[data-sheet="gen"]:not([hidden])').length === 0,
-      null, { timeout: 5000 }).catch(() => {});
-    assert.equal(await page.locator("#gen-window").isVisible(), false, "general window hidden");
-    assert.equal(await page.locator('section.sheet[data-sheet="gen"]').isVisible(), false, "gen pieces hidden");
-    assert.equal(await page.locator("#pledit-window").isVisible(), true, "playlist window shown");
-    const broken = await page.$$eval("img", (imgs) =>
-      imgs.filter((img) => img.checkVisibility() && img.naturalWidth === 0).map((img) => img.src));
-    assert.deepEqual(broken, [], "no broken image is visible");
-    await page.close();
+    if (hasGen) test("letters of width 0 are the ones the skin was made with", () => {
+      const scanned = scannedLetterWidths(dir);
+      for (const row of ["la", "li"]) {
+        const zero = letters.filter((l) => scanned[row].get(l) === 0);
+        assert.deepEqual(zero, zeroLetters[row], `${row} letters of width 0`);
+      }
+      // The converter agrees: gen_l.css takes the active row's widths.
+      assert.deepEqual(styleLetterWidths(dir), scanned.la);
+    });
+
+    test("the converter wrote a file for every piece but the letters of width 0", () => {
+      const want = [...pieces].filter(([, [w]]) => w > 0).map(([file]) => file).sort();
+      const got = [...writtenFiles(dir)].filter((f) => f.endsWith(".png")).sort();
+      assert.deepEqual(got, want);
+    });
+
+    test("the gallery shows every piece at its size, and a named placeholder for a letter without a file", async () => {
+      const shown = await page.$$eval("section.sheet figure.piece", (figures) => figures.map((figure) => {
+        const img = figure.querySelector("img");
+        const box = figure.querySelector(".placeholder")?.getBoundingClientRect();
+        return {
+          src: img?.currentSrc ?? null, complete: img?.complete, w: img?.naturalWidth, h: img?.naturalHeight,
+          file: figure.dataset.file ?? null, placeholder: box ? [box.width, box.height] : null,
+          visible: figure.checkVisibility(),
+          caption: figure.querySelector("figcaption").textContent.replace(/\s+/g, " ").trim(),
+        };
+      }));
+      assert.equal(shown.length, pieces.size, "one figure per piece");
+      const seen = new Set();
+      for (const s of shown) {
+        const file = s.src === null ? s.file : fileOf(s.src);
+        assert.ok(pieces.has(file), `${file} is a piece of a sheet present`);
+        assert.ok(!seen.has(file), `${file} shown once`);
+        seen.add(file);
+        assert.ok(s.visible, `${file} visible`);
+        const [w, h] = pieces.get(file);
+        if (w > 0) {
+          assert.ok(s.src !== null && s.placeholder === null, `${file} shown as an image`);
+          assert.ok(s.complete, `${file} loaded`);
+          assert.deepEqual([s.w, s.h], [w, h], `${file} natural size`);
+          assert.equal(s.caption, `${file} ${w} × ${h}`, `${file} caption`);
+        } else {
+          assert.equal(s.src, null, `${file} has no image`);
+          assert.ok(s.placeholder[0] > 0 && s.placeholder[1] > 0, `${file} placeholder takes room`);
+          assert.equal(s.caption, `${file} width 0, no file`, `${file} caption`);
+        }
+      }
+    });
+
+    test("each sheet shows its window, or says that it is absent", async () => {
+      for (const stem of allSheets) {
+        const state = await page.$eval(`section.sheet[data-sheet="${stem}"]`, (section, s) => ({
+          window: document.querySelector(`.window-box[data-sheet="${s}"]`).checkVisibility(),
+          section: section.checkVisibility(),
+          heading: section.querySelector("h3").textContent,
+          notes: [...section.querySelectorAll(".note")].filter((n) => n.checkVisibility()).map((n) => n.textContent),
+          images: section.querySelectorAll("img").length,
+        }), stem);
+        const there = present.includes(stem);
+        assert.equal(state.window, there, `${stem} window shown`);
+        assert.equal(state.section, true, `${stem} gallery section shown`);
+        assert.equal(state.heading, `${stem}.bmp`);
+        assert.deepEqual(state.notes, there ? [] : [`no ${stem}.bmp in this skin`], `${stem} note`);
+        if (!there) assert.equal(state.images, 0, `${stem} asks for no image`);
+      }
+      assert.equal(await page.locator("#no-windows").isVisible(), present.length === 0, "note that no window can be assembled");
+    });
+
+    test("windows are assembled from pieces of their own size", async () => {
+      const shown = await windowPieces(page);
+      assert.equal(shown.length > 0, present.length > 0);
+      for (const p of shown) {
+        const file = fileOf(p.image);
+        assert.ok(pieces.has(file), `${p.cls} shows a piece the converter wrote: ${p.image}`);
+        const [w, h] = pieces.get(file);
+        if (!p.fillY) assert.equal(p.h, h, `${p.cls} (${file}) height`);
+        if (!p.fillX) assert.equal(p.w, w, `${p.cls} (${file}) width`);
+      }
+      // Each sheet's frame uses every piece of its layout except the other title state.
+      for (const stem of present) {
+        const used = new Set(shown.map((p) => fileOf(p.image)).filter((f) => f.startsWith(`${stem}_`)));
+        const unused = layouts[stem].map(([suffix]) => `${stem}${suffix}.png`).filter((f) => !used.has(f));
+        assert.ok(unused.every((f) => /_ta[a-z]*\.png$/.test(f)), `${stem} frame leaves out ${unused}`);
+      }
+    });
+
+    if (hasGen) test("title letters follow gen_l.css and turn active under the pointer", async () => {
+      const widths = styleLetterWidths(dir);
+      const files = writtenFiles(dir);
+      const chain = ".skin_gen > .skin_gen_t > .skin_gen_tc > .skin_gen_tcc > .skin_gen_tccl > [class^='skin_gen_l_']";
+      const readLetters = () => page.$$eval(chain, (els) => els.map((el) => {
+        const s = getComputedStyle(el);
+        return { cls: el.className, width: s.width, height: s.height, image: s.backgroundImage };
+      }));
+      const readTitle = () => page.$$eval("#gen-window .skin_gen_t *", (els) =>
+        els.map((el) => getComputedStyle(el).backgroundImage).filter((i) => i !== "none" && !/gen_l[ai]_/.test(i)));
+      // A letter shows its row's image, or none where the row has no file for it.
+      const checkLetters = (shown, row) => {
+        for (const l of shown) {
+          const letter = l.cls.match(/^skin_gen_l_([a-z])$/)[1];
+          const file = `gen_${row}_${letter}.png`;
+          assert.equal(l.width, `${widths.get(letter)}px`, `${l.cls} width (${row})`);
+          assert.equal(l.height, "7px", `${l.cls} height`);
+          assert.equal(l.image === "none" ? null : fileOf(l.image), files.has(file) ? file : null, `${l.cls} image (${row})`);
+        }
+      };
+
+      const inactive = await readLetters();
+      assert.ok(inactive.length >= 5, "the title is spelled in letters");
+      assert.equal(await page.locator("#gen-window [class^='skin_gen_l_']").count(), inactive.length,
+        "every letter sits in the chain the hover rule expects");
+      checkLetters(inactive, "li");
+      assert.ok((await readTitle()).every((i) => /\/web\/gen_ti[a-z]*\.png/.test(i)), "inactive title bar");
+
+      await page.hover("#gen-window");
+      checkLetters(await readLetters(), "la");
+      assert.ok((await readTitle()).every((i) => /\/web\/gen_ta[a-z]*\.png/.test(i)), "active title bar");
+      await page.mouse.move(1, 1);
+    });
+
+    if (present.includes("pledit")) test("playlist text has the colours and font of pledit.txt", async () => {
+      const want = playlistText(dir);
+      // The browser's own reading of each raw value is the reference, so "#00FF00" compares as rgb().
+      const expected = await page.evaluate((v) => {
+        const probe = document.createElement("span");
+        document.body.append(probe);
+        const read = (prop, value) => {
+          probe.style.setProperty(prop, value ?? "");
+          const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
+          probe.style.removeProperty(prop);
+          return got;
+        };
+        const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
+          font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
+          selBackground: read("background-color", v.SELECTEDBG) };
+        probe.remove();
+        return out;
+      }, want);
+      assert.ok(expected.color && expected.background && expected.font, `pledit.txt sets the text colours: ${JSON.stringify(want)}`);
+
+      const got = await page.$eval(".skin_text", (el) => {
+        const s = getComputedStyle(el);
+        const line = el.querySelector(".selected");
+        const sel = getComputedStyle(line, "::selection");
+        const selection = getSelection();
+        return {
+          color: s.color, background: s.backgroundColor, font: s.fontFamily,
+          lines: el.children.length,
+          lineColor: getComputedStyle(el.firstElementChild).color,
+          selColor: sel.color, selBackground: sel.backgroundColor,
+          selected: selection.toString(), lineText: line.textContent,
+          inside: el.contains(selection.anchorNode),
+        };
+      });
+      assert.equal(got.color, expected.color);
+      assert.equal(got.background, expected.background);
+      assert.equal(got.font, expected.font);
+      assert.ok(got.lines >= 3, "sample lines");
+      assert.equal(got.lineColor, expected.color, "lines inherit the text colour");
+      assert.equal(got.selected, got.lineText, "one line is selected");
+      assert.ok(got.inside);
+      if (expected.selColor) assert.equal(got.selColor, expected.selColor, "selected text colour");
+      if (expected.selBackground) assert.equal(got.selBackground, expected.selBackground, "selected background");
+    });
+
+    if (screenshot) {
+      test("screenshot", { skip: !process.env.PREVIEW_SCREENSHOT }, async () => {
+        const target = process.env.PREVIEW_SCREENSHOT.endsWith(".png")
+          ? path.resolve(process.env.PREVIEW_SCREENSHOT) : path.join(repoRoot, "docs", "preview.png");
+        fs.mkdirSync(path.dirname(target), { recursive: true });
+        await page.hover("#gen-window");
+        await page.screenshot({ path: target, fullPage: true });
+        await page.mouse.move(1, 1);
+        assert.ok(fs.statSync(target).size > 0);
+      });
+    }
+
+    // Last, so that it covers the hovering above too.
+    test("no request failed, no console error, no broken image", async () => {
+      const broken = await page.$$eval("img", (imgs) =>
+        imgs.filter((img) => img.checkVisibility() && !(img.complete && img.naturalWidth > 0)).map((img) => img.src));
+      assert.deepEqual(broken, [], "every visible image loaded");
+      assert.deepEqual(failed, [], "no request failed");
+      assert.deepEqual(errors, [], "no console error");
+    });
   });
-});
+}

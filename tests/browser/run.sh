@@ -3,8 +3,10 @@
 #
 #   tests/browser/run.sh PATH/TO/skinslice
 #
-# Installs Debian's chromium and the node packages when missing, converts the sample skin (and the
-# sample skin without gen.bmp) with the given program into temporary folders, and runs the tests.
+# Installs Debian's chromium and the node packages when missing, converts four skins with the given
+# program into temporary folders, each with the page placed beside web/, and runs the tests: the
+# sample skin, the sample skin with title-letter rows that run out of separators (letters of width
+# 0), the sample skin without gen.bmp, and a skin with only pledit.txt.
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,13 +23,18 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/skin" "$work/nogen"
-cp -R "$root/examples/sample-skin/." "$work/skin/"
-cp -R "$root/examples/sample-skin/." "$work/nogen/"
+for dir in skin zero-letters nogen; do
+  mkdir "$work/$dir"
+  cp -R "$root/examples/sample-skin/." "$work/$dir/"
+done
+node "$here/skin_bmp.mjs" letters-run-out "$work/zero-letters/gen.bmp"
 rm "$work/nogen/gen.bmp"
-for dir in "$work/skin" "$work/nogen"; do
-  SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$dir" >/dev/null
+mkdir "$work/no-sheets"
+cp "$root/examples/sample-skin/pledit.txt" "$work/no-sheets/"
+for dir in skin zero-letters nogen no-sheets; do
+  SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$work/$dir" >/dev/null
 done
 
 cd "$here"
-PREVIEW_SKIN_DIR=$work/skin PREVIEW_NOGEN_DIR=$work/nogen node --test preview.test.mjs
+PREVIEW_SKIN_DIR=$work/skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
+  PREVIEW_NO_SHEETS_DIR=$work/no-sheets node --test preview.test.mjs

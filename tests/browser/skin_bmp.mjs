@@ -1,0 +1,80 @@
+// The title-letter rows of a gen.bmp, read and edited directly in the file's bytes: the browser test
+// uses this to make a skin whose letter rows run out of separators, and to work out on its own
+// which letters get which width.
+//
+//   node skin_bmp.mjs letters-run-out GEN_BMP    edits the file in place (see runOutRows)
+//
+// Only uncompressed 24-bit files are handled, which is what the sample skin ships.
+
+import fs from "node:fs";
+import { fileURLToPath } from "node:url";
+
+export const letterRows = { active: 88, inactive: 96 };
+export const letterCount = 26;
+
+// How the variant skin's rows run out: each keeps this many separators after column 0, so the
+// letter after the last one kept reaches to the sheet's right edge and every later one has width 0.
+export const runOutRows = { active: 17, inactive: 20 };
+
+export function readBmp24(file) {
+  const bytes = fs.readFileSync(file);
+  if (bytes.toString("latin1", 0, 2) !== "BM") throw new Error(`${file}: not a BMP file`);
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const rawHeight = bytes.readInt32LE(22);
+  const bits = bytes.readUInt16LE(28);
+  const compression = bytes.readUInt32LE(30);
+  if (bits !== 24 || compression !== 0) throw new Error(`${file}: ${bits}-bit, compression ${compression}; expected 24-bit, none`);
+  const height = Math.abs(rawHeight);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  // Rows are stored bottom-up unless the height is negative; y counts from the top here.
+  const at = (x, y) => {
+    if (x < 0 || x >= width || y < 0 || y >= height) throw new Error(`pixel ${x},${y} outside ${width} x ${height}`);
+    return offset + (rawHeight > 0 ? height - 1 - y : y) * stride + x * 3;
+  };
+  return {
+    width,
+    height,
+    pixel: (x, y) => bytes.readUIntLE(at(x, y), 3),
+    setPixel: (x, y, value) => bytes.writeUIntLE(value, at(x, y), 3),
+    save: (target = file) => fs.writeFileSync(target, bytes),
+  };
+}
+
+// Widths of the 26 letters of the row whose top line is `row`: column 0 holds the separator colour,
+// and each letter is the run of other colours up to the next separator pixel, scanning right.
+export function letterWidths(bmp, row) {
+  const separator = bmp.pixel(0, row);
+  const widths = [];
+  let start = 1;
+  for (let i = 0; i < letterCount; ++i) {
+    let col = Math.min(start, bmp.width);
+    while (col < bmp.width && bmp.pixel(col, row) !== separator) ++col;
+    widths.push(Math.max(col - start, 0));
+    start = col + 1;
+  }
+  return widths;
+}
+
+// Recolours every separator pixel of the row's top line after the first `keep` ones.
+export function runOutOfSeparators(bmp, row, keep) {
+  const separator = bmp.pixel(0, row);
+  const other = separator ^ 0x000001;
+  let seen = 0;
+  for (let col = 1; col < bmp.width; ++col) {
+    if (bmp.pixel(col, row) !== separator) continue;
+    if (++seen > keep) bmp.setPixel(col, row, other);
+  }
+  if (seen <= keep) throw new Error(`row ${row} has only ${seen} separators, fewer than the ${keep + 1} needed`);
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const [command, file] = process.argv.slice(2);
+  if (command !== "letters-run-out" || !file) {
+    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP");
+    process.exit(2);
+  }
+  const bmp = readBmp24(file);
+  for (const [state, row] of Object.entries(letterRows)) runOutOfSeparators(bmp, row, runOutRows[state]);
+  bmp.save();
+}
