@@ -1,6 +1,9 @@
 // The whole run: make web/, cut every sheet that is present, write the playlist stylesheet.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 namespace skinslice {
 
 class ConversionObserver;
@@ -8,6 +11,10 @@ class OutputFolder;
 class SkinSource;
 
 inline constexpr const char* kOutputDirectory = "web";
+
+// Every name the run reads: the five sheets in the order they are cut, then the settings file.
+inline constexpr std::array<std::string_view, 6> kInputNames = {"gen.bmp", "pledit.bmp", "video.bmp",
+                                                                "mb.bmp",  "avs.bmp",    "pledit.txt"};
 
 // Converts the skin whose input files source holds into output: every sheet present, in the
 // fixed order, then the playlist stylesheet. The first error ends it as an Exception of our

@@ -17,6 +17,10 @@ OutputFolder OutputFolder::Open(const std::string& path) {
   return OutputFolder(fd, error, path.empty() || path.back() == '/' ? path : path + "/");
 }
 
+OutputFolder OutputFolder::FromDescriptor(int fd, const std::string& path) {
+  return OutputFolder(fd, 0, path.empty() || path.back() == '/' ? path : path + "/");
+}
+
 OutputFolder::~OutputFolder() {
   if (fd_ >= 0) ::close(fd_);
 }

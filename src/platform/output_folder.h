@@ -17,6 +17,9 @@ public:
   // be created with the reason the folder could not be opened, as a path through it would.
   static OutputFolder Open(const std::string& path);
 
+  // Takes over fd, an open folder; path is what messages show for it.
+  static OutputFolder FromDescriptor(int fd, const std::string& path);
+
   ~OutputFolder();
   OutputFolder(OutputFolder&& other) noexcept;
   OutputFolder& operator=(OutputFolder&&) = delete;

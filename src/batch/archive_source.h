@@ -1,0 +1,54 @@
+// A skin in a zip archive (.wsz, .zip): the entries that stand for the six input names, read
+// into memory. Nothing is ever extracted to disk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/conversion_run.h"
+#include "platform/skin_source.h"
+
+struct archive;
+
+namespace skinslice::batch {
+
+// No input can be bigger than this uncompressed: a sheet of the largest size the reader accepts
+// (2^24 pixels of 4 bytes) with room for its headers and colour table; the settings file is text.
+inline constexpr uint64_t kMaxSheetEntryBytes = (uint64_t{64} << 20) + (uint64_t{64} << 10);
+inline constexpr uint64_t kMaxSettingsEntryBytes = uint64_t{16} << 20;
+
+class ArchiveSource final : public SkinSource {
+public:
+  // Reads the archive file at path. Raises EArchiveError when it is not a zip archive, is broken
+  // or truncated, or a chosen entry cannot be read within its bound.
+  static ArchiveSource FromFile(const std::string& path);
+
+  // The same for archive bytes in memory; display_name stands for the archive in messages.
+  static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name);
+
+  // True when at least one entry stands for one of the six input names.
+  bool HoldsAnyInput() const;
+
+  // The whole name of the entry chosen for name, which is also its real name here.
+  std::optional<std::string> FindInputFile(const std::string& name) const override;
+  std::vector<uint8_t> ReadInputFile(const std::string& real_name) const override;
+
+private:
+  struct Chosen {
+    std::string entry_name;
+    std::vector<uint8_t> bytes;
+  };
+  using OpenArchive = std::function<std::unique_ptr<archive, int (*)(archive*)>()>;
+
+  static ArchiveSource Read(const OpenArchive& open, const std::string& display_name);
+
+  std::array<std::optional<Chosen>, kInputNames.size()> chosen_;
+};
+
+}  // namespace skinslice::batch

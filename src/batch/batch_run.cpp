@@ -1,0 +1,244 @@
+#include "batch/batch_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "batch/progress.h"
+#include "batch/skin_inputs.h"
+#include "batch/skin_job.h"
+#include "platform/system_errors.h"
+
+namespace skinslice::batch {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int /*signal*/) { g_interrupted.store(true); }
+
+// The first SIGINT or SIGTERM lets the skins being converted finish and ends the batch; the
+// default action comes back for a second one.
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = &OnInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "skinslice-batch: %s\n", message.c_str()); }
+
+// report.jsonl: each record goes out as one whole line in one write, so whatever stops the
+// batch leaves only complete lines behind.
+class ReportFile {
+public:
+  ReportFile(int outdir, const std::string& path) : path_(path) {
+    fd_ = ::openat(outdir, kReportFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = SysErrorText(errno);
+  }
+  ~ReportFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  bool Append(const std::string& line) {
+    const std::string text = line + "\n";
+    size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t got = ::write(fd_, text.data() + written, text.size() - written);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        error_ = got < 0 ? SysErrorText(errno) : "nothing was written";
+        return false;
+      }
+      written += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Error() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+// Records finished out of order wait here until every earlier one is written.
+class Collector {
+public:
+  void Put(size_t index, SkinRecord record) {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_.emplace(index, std::move(record));
+    }
+    changed_.notify_one();
+  }
+
+  void WorkerDone() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++workers_done_;
+    }
+    changed_.notify_one();
+  }
+
+  // Waits a little for news (unless told not to); then hands over the records that are next in
+  // order.
+  std::vector<SkinRecord> TakeInOrder(size_t& next, unsigned& workers_done, bool wait = true) {
+    std::unique_lock lock(mutex_);
+    if (wait) {
+      changed_.wait_for(lock, std::chrono::milliseconds(200),
+                        [&] { return finished_.count(next) != 0 || workers_done_ != workers_done; });
+    }
+    std::vector<SkinRecord> ready;
+    for (auto at = finished_.find(next); at != finished_.end(); at = finished_.find(next)) {
+      ready.push_back(std::move(at->second));
+      finished_.erase(at);
+      ++next;
+    }
+    workers_done = workers_done_;
+    return ready;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<size_t, SkinRecord> finished_;
+  unsigned workers_done_ = 0;
+};
+
+void Count(Tally& tally, Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kConverted:
+      ++tally.converted;
+      break;
+    case Outcome::kFailed:
+      ++tally.failed;
+      break;
+    case Outcome::kNotASkin:
+      ++tally.not_skins;
+      break;
+  }
+}
+
+class ProgressDisplay {
+public:
+  explicit ProgressDisplay(bool live) : live_(live) {}
+  void Show(const Tally& tally, double seconds) {
+    if (!live_) return;
+    const std::string line = "\r" + ProgressLine(tally, seconds) + "\x1b[K";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (!live_) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+  }
+
+private:
+  bool live_;
+};
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  const Clock::time_point start = Clock::now();
+  std::error_code ec;
+  std::filesystem::create_directories(options.output, ec);
+  if (ec) {
+    Complain("cannot make the output folder \"" + options.output + "\": " + ec.message());
+    return kCannotRun;
+  }
+  const int outdir = ::open(options.output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (outdir < 0) {
+    Complain("cannot open the output folder \"" + options.output + "\": " + SysErrorText(errno));
+    return kCannotRun;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{outdir};
+  std::string outdir_path = options.output;
+  while (outdir_path.size() > 1 && outdir_path.back() == '/') outdir_path.pop_back();
+
+  ReportFile report(outdir, outdir_path + "/" + kReportFileName);
+  if (!report.IsOpen()) {
+    Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
+    return kCannotRun;
+  }
+
+  std::vector<SkinInput> inputs = FindSkinInputs(options.inputs, options.recursive);
+  MakeNamesUnique(inputs, {kReportFileName});
+
+  InstallInterruptHandlers();
+  std::atomic<size_t> next_input{0};
+  Collector collector;
+  const unsigned jobs = std::max(1u, options.jobs);
+  std::vector<std::jthread> workers;
+  workers.reserve(jobs);
+  for (unsigned j = 0; j < jobs; ++j) {
+    workers.emplace_back([&] {
+      while (!g_interrupted.load()) {
+        const size_t index = next_input.fetch_add(1);
+        if (index >= inputs.size()) break;
+        collector.Put(index, ConvertSkinInput(inputs[index], outdir, outdir_path));
+      }
+      collector.WorkerDone();
+    });
+  }
+
+  Tally tally;
+  tally.total = inputs.size();
+  ProgressDisplay progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
+  size_t written = 0;
+  unsigned workers_done = 0;
+  bool report_failed = false;
+  while (written < inputs.size() && workers_done < jobs) {
+    for (const SkinRecord& record : collector.TakeInOrder(written, workers_done)) {
+      Count(tally, record.outcome);
+      if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
+    }
+    progress.Show(tally, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  workers.clear();  // joins
+  for (const SkinRecord& record : collector.TakeInOrder(written, workers_done, false)) {
+    Count(tally, record.outcome);
+    if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
+  }
+  progress.Clear();
+
+  if (report_failed) {
+    Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
+    return kCannotRun;
+  }
+  if (!options.quiet) {
+    std::fprintf(stderr, "%s\n", SummaryLine(tally, std::chrono::duration<double>(Clock::now() - start).count()).c_str());
+  }
+  if (g_interrupted.load()) {
+    Complain("interrupted: the report holds the " + GroupedCount(tally.Done()) + " skins that finished");
+    return kInterrupted;
+  }
+  return tally.converted == tally.total ? kAllConverted : kSomeNotConverted;
+}
+
+}  // namespace skinslice::batch

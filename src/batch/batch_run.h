@@ -1,0 +1,30 @@
+// The batch: every skin of the inputs into OUTDIR, side by side on worker threads, with the
+// report written in input order as skins finish.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace skinslice::batch {
+
+struct BatchOptions {
+  std::string output;               // OUTDIR
+  std::vector<std::string> inputs;  // archives, skin folders, collection folders
+  unsigned jobs = 1;
+  bool quiet = false;
+  bool recursive = false;
+};
+
+// Exit statuses.
+inline constexpr int kAllConverted = 0;
+inline constexpr int kSomeNotConverted = 1;  // failed, or not a skin
+inline constexpr int kCannotRun = 2;         // usage error, OUTDIR cannot be made or written
+inline constexpr int kInterrupted = 130;     // SIGINT or SIGTERM: the report holds what finished
+
+// Names in OUTDIR that are not skins' folders.
+inline constexpr const char* kReportFileName = "report.jsonl";
+
+// Runs the batch; messages go to standard error. Returns the exit status.
+int RunBatch(const BatchOptions& options);
+
+}  // namespace skinslice::batch

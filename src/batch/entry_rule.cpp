@@ -1,0 +1,44 @@
+#include "batch/entry_rule.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace skinslice::batch {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// Smaller is better: depth, then not the exact spelling, then the whole name.
+auto Rank(std::string_view entry_name, std::string_view input_name) {
+  return std::make_tuple(EntryDepth(entry_name), EntryBaseName(entry_name) != input_name, entry_name);
+}
+
+}  // namespace
+
+std::string_view EntryBaseName(std::string_view entry_name) {
+  const size_t last = entry_name.find_last_of("/\\");
+  return last == std::string_view::npos ? entry_name : entry_name.substr(last + 1);
+}
+
+size_t EntryDepth(std::string_view entry_name) {
+  return static_cast<size_t>(std::count_if(entry_name.begin(), entry_name.end(), [](char c) { return c == '/' || c == '\\'; }));
+}
+
+std::array<std::optional<size_t>, kInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names) {
+  std::array<std::optional<size_t>, kInputNames.size()> chosen{};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view base = EntryBaseName(names[i]);
+    for (size_t k = 0; k < kInputNames.size(); ++k) {
+      if (!EqualIgnoringAsciiCase(base, kInputNames[k])) continue;
+      if (!chosen[k] || Rank(names[i], kInputNames[k]) < Rank(names[*chosen[k]], kInputNames[k])) chosen[k] = i;
+    }
+  }
+  return chosen;
+}
+
+}  // namespace skinslice::batch

@@ -1,0 +1,49 @@
+#include "batch/progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace skinslice::batch {
+namespace {
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return GroupedCount(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string GroupedCount(size_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string Duration(double seconds) {
+  const auto whole = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
+  if (whole < 60) return std::to_string(whole) + " s";
+  if (whole < 3600) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+  return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+}
+
+std::string ProgressLine(const Tally& tally, double seconds) {
+  const size_t done = tally.Done();
+  std::string line = GroupedCount(done) + "/" + GroupedCount(tally.total) + " skins";
+  if (seconds > 0 && done > 0) {
+    const double rate = static_cast<double>(done) / seconds;
+    char rate_text[32];
+    std::snprintf(rate_text, sizeof rate_text, "%.1f/s", rate);
+    line += std::string("  ") + rate_text;
+    line += "  " + Duration(static_cast<double>(tally.total - done) / rate) + " left";
+  }
+  line += "  " + GroupedCount(tally.failed) + " failed";
+  return line;
+}
+
+std::string SummaryLine(const Tally& tally, double seconds) {
+  return Plural(tally.total, "skin", "skins") + ": " + GroupedCount(tally.converted) + " converted, " +
+         GroupedCount(tally.failed) + " failed, " + Plural(tally.not_skins, "not a skin", "not skins") + ", in " +
+         Duration(seconds);
+}
+
+}  // namespace skinslice::batch

@@ -1,0 +1,40 @@
+// skinslice-batch: converts skin archives, skin folders and whole collections of them, each into
+// OUTDIR/<name>/web/ exactly as skinslice would, with a report of every skin.
+#include <algorithm>
+#include <clocale>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "batch/batch_run.h"
+#include "platform/heap_policy.h"
+
+int main(int argc, char** argv) {
+  skinslice::RetainFreedHeapMemory();
+  // Entry names in archives are UTF-8 or old code pages; converting them needs a UTF-8 locale.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  skinslice::batch::BatchOptions options;
+  options.jobs = std::max(1u, std::thread::hardware_concurrency());
+
+  CLI::App app{"Converts skin archives (.wsz, .zip), skin folders and collection folders; each skin goes to\n"
+               "OUTDIR/<name>/web/ exactly as skinslice writes it, and OUTDIR/report.jsonl says what became of\n"
+               "every skin.\n\n"
+               "Exit status: 0 every skin converted, 1 some failed or were not skins, 2 usage error or OUTDIR\n"
+               "cannot be written, 130 interrupted.",
+               "skinslice-batch"};
+  app.add_option("-o,--output", options.output, "Output folder OUTDIR (made when missing)")->required()->type_name("OUTDIR");
+  app.add_option("-j,--jobs", options.jobs, "Worker threads (default: the number of processors)")
+      ->check(CLI::Range(1u, 1024u))
+      ->type_name("N");
+  app.add_flag("-q,--quiet", options.quiet, "No progress line and no summary");
+  app.add_flag("-r,--recursive", options.recursive, "Look for skins in collection folders at every depth");
+  app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
+  app.set_version_flag("-V,--version", "skinslice-batch 1.0");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : skinslice::batch::kCannotRun;
+  }
+  return skinslice::batch::RunBatch(options);
+}
