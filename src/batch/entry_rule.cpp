@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/ascii_case.h"
+
 namespace skinslice::batch {
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 // Smaller is better: depth, then not the exact spelling, then the whole name.
 auto Rank(std::string_view entry_name, std::string_view input_name) {

@@ -13,18 +13,12 @@
 #include <utility>
 
 #include "app/conversion_run.h"
+#include "platform/ascii_case.h"
 #include "platform/exceptions.h"
 #include "platform/folder_source.h"
 
 namespace skinslice::batch {
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLowerCase(std::string text) {
-  for (char& c : text) c = AsciiLower(c);
-  return text;
-}
 
 bool HasArchiveExtension(const std::string& name) {
   const std::string lower = AsciiLowerCase(name);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/ascii_case.h"
 #include "platform/exceptions.h"
 #include "platform/system_errors.h"
 
@@ -22,13 +23,6 @@ Presence StatPresence(int dir, const std::string& name) {
   if (::fstatat(dir, name.c_str(), &st, 0) == 0) return S_ISDIR(st.st_mode) ? Presence::kDirectory : Presence::kFile;
   if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return Presence::kAbsent;
   return Presence::kUnknown;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 struct DirCloser {
