@@ -205,6 +205,11 @@ const FaultCase kFaultCases[] = {
      "Cannot create file \"<path>\". Read-only file system"},
     {"playlist stylesheet access denied", Fault::kOpen, "pledit.css", EACCES, "EInOutError", "File access denied"},
     {"letter stylesheet access denied", Fault::kOpen, "gen_l.css", EACCES, "EInOutError", "File access denied"},
+    {"playlist stylesheet system file table full", Fault::kOpen, "pledit.css", ENFILE, "EInOutError",
+     "Too many open files"},
+    {"letter stylesheet not permitted", Fault::kOpen, "gen_l.css", EPERM, "EInOutError", "File access denied"},
+    {"playlist stylesheet read-only file system", Fault::kOpen, "pledit.css", EROFS, "EInOutError",
+     "File access denied"},
     {"piece close fails", Fault::kClose, "avs_bf.png", EIO, "EInOutError", "I/O error 5"},
     {"playlist stylesheet close fails", Fault::kClose, "pledit.css", EIO, "EInOutError", "I/O error 5"},
 };
@@ -278,6 +283,9 @@ const CodeCase kCodeCases[] = {
     {"access denied", Fault::kOpen, EACCES, 5, "File access denied"},
     {"missing directory", Fault::kOpen, ENOENT, 3, "Invalid filename"},
     {"too many open files", Fault::kOpen, EMFILE, 4, "Too many open files"},
+    {"system file table full", Fault::kOpen, ENFILE, 4, "Too many open files"},
+    {"not permitted", Fault::kOpen, EPERM, 5, "File access denied"},
+    {"read-only file system", Fault::kOpen, EROFS, 5, "File access denied"},
 };
 
 TEST(FaultInjectionCodes, StylesheetWriteFailuresCarryTheirCode) {

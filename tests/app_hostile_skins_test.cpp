@@ -223,6 +223,32 @@ TEST(HostileSkinLinks, OutputFolderLinkIsFollowed) {
   EXPECT_TRUE(fs::is_regular_file(elsewhere / "pledit.css"));
 }
 
+// Memory can also run out where no size is checked beforehand: the settings text of one value
+// of 64 MiB is read whole, then copied as it is parsed and written. Under a 256 MiB limit one of
+// those copies fails, and that must end as the run's own out-of-memory report, not as a crash or
+// as an unnamed error.
+TEST(HostileSkinMemory, AnAllocationFailureOutsideTheCheckedOnesEndsAsOutOfMemory) {
+  if (BuiltWithSanitizers()) GTEST_SKIP() << "an address-space limit cannot be applied under the sanitizers";
+  constexpr uint64_t kTightLimit = uint64_t{256} << 20;
+  TempDir dir;
+  WriteText(dir / "pledit.txt", "[Text]\r\nFont=" + std::string(size_t{64} << 20, 'a'));
+
+  const RunResult result = RunSkinslice(dir.Path(), {}, RunLimits{kTightLimit});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_output, "");
+  const auto report = ParseErrorReport(result.standard_error);
+  ASSERT_TRUE(report.has_value()) << result.standard_error;
+  EXPECT_EQ(report->class_name, "EOutOfMemory");
+  EXPECT_EQ(report->message, "Out of memory.");
+  EXPECT_FALSE(fs::exists(dir / "web" / "pledit.css"));
+
+  // Without the limit the same skin converts: it is the memory that ran out, not the value
+  // that was refused.
+  const RunResult unlimited = RunSkinslice(dir.Path());
+  EXPECT_EQ(unlimited.exit_status, 0) << unlimited.standard_error;
+  EXPECT_TRUE(fs::exists(dir / "web" / "pledit.css"));
+}
+
 // The bound is real: the same program under the same limit does load and cut a sheet that
 // truly holds its pixels, so the limit does not simply make every large sheet fail.
 TEST(HostileSkinBound, RealSheetUnderTheSameLimitConvertsNormally) {

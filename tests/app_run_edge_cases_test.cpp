@@ -1,7 +1,9 @@
 // The run as a user sees it, over skins that are incomplete, odd or broken: which files it
 // writes, what it prints and its exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cctype>
 #include <functional>
 #include <set>
 
@@ -45,13 +47,30 @@ std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>
 
 const std::vector<uint8_t> kOldBytes = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
+std::set<std::string> AllSampleFiles() {
+  return Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"});
+}
+
+// A run of the sample skin as shipped must have written exactly these files and bytes.
+void ExpectSameAsPlainSampleRun(const Files& written, const char* what) {
+  TempDir plain;
+  CopySampleSkin(plain.Path());
+  ASSERT_EQ(RunSkinslice(plain.Path()).exit_status, 0);
+  EXPECT_TRUE(ReadOutputFiles(plain.Path()) == written) << what;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
 struct RunCase {
   const char* name;
   std::function<void(const fs::path& dir)> prepare;
   std::vector<std::string> args;
   int status;
   const char* error_class;    // of the error report; empty: nothing on standard error
-  const char* error_message;  // second line of the report
+  const char* error_message;  // second line of the report; "<dir>" stands for the skin's folder
   std::set<std::string> files;  // exactly what web/ holds afterwards
   std::function<void(const fs::path& dir, const Files& written)> check;  // more checks, may be empty
 };
@@ -84,7 +103,7 @@ const RunCase kRunCases[] = {
      }},
     {"SecondRunWritesTheSameBytes",
      [](const fs::path& dir) { CopySampleSkin(dir); },
-     {}, 0, "", "", Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"}),
+     {}, 0, "", "", AllSampleFiles(),
      [](const fs::path& dir, const Files& written) {
        const RunResult again = RunSkinslice(dir);
        EXPECT_EQ(again.exit_status, 0);
@@ -99,14 +118,36 @@ const RunCase kRunCases[] = {
      {}, 1, "EInvalidGraphic", "Bitmap image is not valid.", Union(PiecesOf({"gen", "pledit"}), GenLetterFiles()), {}},
     {"ArgumentsChangeNothing",
      [](const fs::path& dir) { CopySampleSkin(dir); },
-     {"--help", "-o", "elsewhere", "gen.bmp", ""}, 0, "", "",
-     Union(Union(PiecesOf({"gen", "pledit", "video", "mb", "avs"}), GenLetterFiles()), {"pledit.css"}),
-     [](const fs::path&, const Files& written) {
-       TempDir plain;
-       CopySampleSkin(plain.Path());
-       ASSERT_EQ(RunSkinslice(plain.Path()).exit_status, 0);
-       EXPECT_TRUE(ReadOutputFiles(plain.Path()) == written) << "arguments changed the output";
+     {"--help", "-o", "elsewhere", "gen.bmp", ""}, 0, "", "", AllSampleFiles(),
+     [](const fs::path&, const Files& written) { ExpectSameAsPlainSampleRun(written, "arguments changed the output"); }},
+    // AVS.BMP, GEN.BMP, PLEDIT.TXT …: every letter of every name, "A" included, must fold.
+    {"UpperCaseNames",
+     [](const fs::path& dir) {
+       for (const auto& entry : fs::directory_iterator(SampleSkinDirectory())) {
+         fs::copy_file(entry.path(), dir / UpperCase(entry.path().filename().string()));
+       }
+     },
+     {}, 0, "", "", AllSampleFiles(),
+     [](const fs::path& dir, const Files& written) {
+       EXPECT_TRUE(fs::exists(dir / "AVS.BMP"));
+       EXPECT_FALSE(fs::exists(dir / "avs.bmp"));
+       ExpectSameAsPlainSampleRun(written, "upper-case names gave other output");
      }},
+    // A link that cannot be followed is the file of that name, which cannot be opened: taking it
+    // for an absent sheet would end a failed conversion with status 0.
+    {"GenSheetLinksToItself",
+     [](const fs::path& dir) {
+       CopySampleSkin(dir, {"avs.bmp"});
+       fs::create_symlink("gen.bmp", dir / "gen.bmp");
+     },
+     {}, 1, "EFOpenError", "Cannot open file \"<dir>/gen.bmp\". Too many levels of symbolic links.", {}, {}},
+    {"DanglingGenLinkBesideAnUpperCaseSheet",
+     [](const fs::path& dir) {
+       CopySampleSkin(dir, {"gen.bmp"});
+       fs::rename(dir / "gen.bmp", dir / "GEN.BMP");
+       fs::create_symlink("missing.bmp", dir / "gen.bmp");
+     },
+     {}, 1, "EFOpenError", "Cannot open file \"<dir>/gen.bmp\". No such file or directory.", {}, {}},
 };
 
 class RunEdgeCaseTest : public ::testing::TestWithParam<RunCase> {};
@@ -125,7 +166,11 @@ TEST_P(RunEdgeCaseTest, WritesReportsAndEndsAsExpected) {
     const auto report = ParseErrorReport(run.standard_error);
     ASSERT_TRUE(report.has_value()) << run.standard_error;
     EXPECT_EQ(report->class_name, c.error_class);
-    EXPECT_EQ(report->message, c.error_message);
+    std::string message = c.error_message;
+    if (const size_t at = message.find("<dir>"); at != std::string::npos) {
+      message.replace(at, 5, fs::canonical(skin.Path()).string());
+    }
+    EXPECT_EQ(report->message, message);
   }
   const Files written = ReadOutputFiles(skin.Path());
   EXPECT_EQ(Names(written), c.files);
@@ -138,6 +183,7 @@ TEST(ErrorReportReader, TakesOnlyTheExactForm) {
       ParseErrorReport("Exception EReadError in module skinslice at 0001A2F0.\r\nStream read error.\r\n\r\n");
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->class_name, "EReadError");
+  EXPECT_EQ(report->address, 0x0001A2F0u);
   EXPECT_EQ(report->message, "Stream read error.");
   for (const char* wrong : {
            "Exception EReadError in module skinslice at 0001a2f0.\r\nStream read error.\r\n\r\n",  // lower case
@@ -149,6 +195,88 @@ TEST(ErrorReportReader, TakesOnlyTheExactForm) {
        }) {
     EXPECT_FALSE(ParseErrorReport(wrong).has_value()) << wrong;
   }
+}
+
+// Sets the process's umask for the object's lifetime; a child started meanwhile inherits it.
+class ScopedUmask {
+public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+  mode_t previous_;
+};
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return static_cast<mode_t>(-1);
+  return st.st_mode & 07777;
+}
+
+// web/ and every file in it get the rights the user's umask leaves: the program asks for all
+// of them (0777 for the folder, 0666 for a file) and takes nothing away itself.
+TEST(OutputRights, FollowTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t folder;
+    mode_t file;
+  };
+  const Case cases[] = {{022, 0755, 0644}, {077, 0700, 0600}, {002, 0775, 0664}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask);
+    TempDir skin;
+    CopySampleSkin(skin.Path());
+    RunResult run;
+    {
+      ScopedUmask mask(c.umask);
+      run = RunSkinslice(skin.Path());
+    }
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(ModeOf(skin / "web"), c.folder);
+    const Files written = ReadOutputFiles(skin.Path());
+    ASSERT_EQ(Names(written), AllSampleFiles());
+    for (const auto& [name, bytes] : written) EXPECT_EQ(ModeOf(skin / "web" / name), c.file) << name;
+  }
+}
+
+// The report's address is the raising code's offset within the program file: it lies inside
+// the file, is the same on every run although the program is loaded elsewhere each time, and
+// differs between raise sites.
+TEST(ErrorReportAddress, IsTheRaiseSitesOffsetInTheProgramFile) {
+  struct Site {
+    const char* name;
+    std::function<void(const fs::path& dir)> prepare;
+    const char* error_class;
+  };
+  const Site sites[] = {
+      {"not a bitmap", [](const fs::path& dir) { WriteText(dir / "video.bmp", "This is not a bitmap.\n"); },
+       "EInvalidGraphic"},
+      {"cannot be opened", [](const fs::path& dir) { fs::create_symlink("gen.bmp", dir / "gen.bmp"); },
+       "EFOpenError"},
+  };
+  const auto program_size = fs::file_size(SkinsliceExecutable());
+  std::vector<uint32_t> addresses;
+  for (const Site& site : sites) {
+    SCOPED_TRACE(site.name);
+    TempDir skin;
+    site.prepare(skin.Path());
+    std::vector<uint32_t> runs;
+    for (int run = 0; run < 2; ++run) {
+      const RunResult result = RunSkinslice(skin.Path());
+      ASSERT_EQ(result.exit_status, 1);
+      const auto report = ParseErrorReport(result.standard_error);
+      ASSERT_TRUE(report.has_value()) << result.standard_error;
+      ASSERT_EQ(report->class_name, site.error_class);
+      runs.push_back(report->address);
+    }
+    EXPECT_GT(runs[0], 0u);
+    EXPECT_LT(runs[0], program_size);
+    EXPECT_EQ(runs[0], runs[1]) << "the address moved with the load address";
+    addresses.push_back(runs[0]);
+  }
+  EXPECT_NE(addresses[0], addresses[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunEdgeCaseTest, ::testing::ValuesIn(kRunCases),

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,13 @@ using test::PatchU32;
 using test::WriteBmp;
 using Compression = test::BmpCompression;
 
-TBitmap Decode(const std::vector<uint8_t>& bytes) { return DecodeBmp(bytes); }
+// Decodes an exactly sized copy: a vector's spare capacity would hide a read past the file's
+// end from the address sanitizer.
+TBitmap Decode(const std::vector<uint8_t>& bytes) {
+  const auto copy = std::make_unique<uint8_t[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy.get());
+  return DecodeBmp(std::span<const uint8_t>(copy.get(), bytes.size()));
+}
 
 // Channel values that survive every encoding: a 5-bit channel widened by repeating its top bits
 // gives v * 8 + v / 4; the green values also survive 6 bits.
@@ -418,6 +426,15 @@ TEST(BmpReader, RleStreams) {
        {kP1, kP2, kP3, 0}},
       {"RLE8: nothing after the end of bitmap", kRle8, 3, 1, {0x01, 0x01, 0x00, 0x01, 0x02, 0x02}, {kP1, 0, 0}},
       {"RLE8: delta past the top ends the picture", kRle8, 2, 2, {0x00, 0x02, 0x00, 0x09, 0x01, 0x01}, {0, 0, 0, 0}},
+      {"RLE8: a delta cut off by the end of the data reads nothing past it",
+       kRle8,
+       3,
+       2,
+       {0x01, 0x01, 0x00, 0x02, 0x01},
+       {0, 0, 0,  //
+        kP1, 0, 0},
+       5},
+      {"RLE8: height 0 gives an empty bitmap whatever the stream says", kRle8, 4, 0, {0x04, 0x01, 0x00, 0x01}, {}},
       {"RLE8: delta past the row end, then end of line",
        kRle8,
        2,
@@ -473,6 +490,12 @@ TEST(BmpReader, RleStreams) {
         BmpOptions().Bits(rle8 ? 8 : 4).Compress(c.compression).Palette({kP0, kP1, kP2, kP3}).PixelData(c.stream);
     if (c.image_size) options.ImageSize(*c.image_size);
     const TBitmap bitmap = Decode(WriteBmp(blank, options));
+    if (c.height == 0) {
+      // Documented only as empty: 0 × 0 and width × 0 both qualify.
+      EXPECT_TRUE(bitmap.Empty());
+      EXPECT_EQ(bitmap.Height(), 0);
+      continue;
+    }
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), c.height);
     for (int32_t y = 0; y < c.height; ++y) {

@@ -18,29 +18,47 @@ using test::TempDir;
 using test::WriteText;
 
 TEST(FindInputFile, ExactNameThenCaseVariantsInByteOrder) {
+  // Byte order puts upper case first: "GEN.BMP" < "Gen.bmp" < "gen.bmp".
+  struct Link {
+    std::string name;
+    std::string target;  // relative to the folder; "sub" is a folder there
+  };
   struct Case {
+    const char* name;
     std::vector<std::string> files;
     std::vector<std::string> directories;
     std::optional<std::string> expected;
+    std::vector<Link> links = {};
   };
   const Case cases[] = {
-      {{"gen.bmp"}, {}, "gen.bmp"},
-      {{"GEN.BMP"}, {}, "GEN.BMP"},
-      {{"Gen.bmp", "GEN.BMP"}, {}, "GEN.BMP"},
-      {{"GEN.BMP", "gen.bmp"}, {}, "gen.bmp"},
-      {{}, {"gen.bmp"}, std::nullopt},
-      {{"GEN.BMP"}, {"gen.bmp"}, std::nullopt},
-      {{"gen.bmp"}, {"GEN.BMP"}, "gen.bmp"},
-      {{"GEN.BMP"}, {"Gen.bmp"}, "GEN.BMP"},
-      {{"gen.bmp.bak", "xgen.bmp"}, {}, std::nullopt},
-      {{}, {}, std::nullopt},
+      {"exact name", {"gen.bmp"}, {}, "gen.bmp"},
+      {"upper-case variant", {"GEN.BMP"}, {}, "GEN.BMP"},
+      {"first variant in byte order", {"Gen.bmp", "GEN.BMP"}, {}, "GEN.BMP"},
+      {"exact name before a variant", {"GEN.BMP", "gen.bmp"}, {}, "gen.bmp"},
+      {"exact name is a folder", {}, {"gen.bmp"}, std::nullopt},
+      {"exact folder hides a variant", {"GEN.BMP"}, {"gen.bmp"}, std::nullopt},
+      {"variant folder beside the exact file", {"gen.bmp"}, {"GEN.BMP"}, "gen.bmp"},
+      {"file variant before a folder variant", {"GEN.BMP"}, {"Gen.bmp"}, "GEN.BMP"},
+      {"folder variant before a file variant is skipped", {"Gen.bmp"}, {"GEN.BMP"}, "Gen.bmp"},
+      {"names that only contain it", {"gen.bmp.bak", "xgen.bmp"}, {}, std::nullopt},
+      {"empty folder", {}, {}, std::nullopt},
+      // A link that cannot be followed is still the file of that name: reading it then fails
+      // with its reason, rather than the run passing it over as absent.
+      {"exact name links to itself", {}, {}, "gen.bmp", {{"gen.bmp", "gen.bmp"}}},
+      {"dangling exact link beside a variant", {"GEN.BMP"}, {}, "gen.bmp", {{"gen.bmp", "missing.bmp"}}},
+      {"exact link to a file", {"real.bmp"}, {}, "gen.bmp", {{"gen.bmp", "real.bmp"}}},
+      {"exact link to a folder", {"GEN.BMP"}, {"sub"}, std::nullopt, {{"gen.bmp", "sub"}}},
+      {"variant linking to a folder is skipped", {"Gen.bmp"}, {"sub"}, "Gen.bmp", {{"GEN.BMP", "sub"}}},
+      {"only a variant linking to a folder", {}, {"sub"}, std::nullopt, {{"GEN.BMP", "sub"}}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     for (const auto& f : c.files) WriteText(dir / f, "x");
     for (const auto& d : c.directories) std::filesystem::create_directory(dir / d);
+    for (const auto& link : c.links) std::filesystem::create_symlink(link.target, dir / link.name);
     ScopedWorkingDirectory cwd(dir.Path());
-    EXPECT_EQ(FolderSource::WorkingDirectory().FindInputFile("gen.bmp"), c.expected) << (c.files.empty() ? "" : c.files[0]);
+    EXPECT_EQ(FolderSource::WorkingDirectory().FindInputFile("gen.bmp"), c.expected);
   }
 }
 
@@ -81,6 +99,8 @@ TEST(TMemIniFile, LooksUpKeysAsTheSettingsFileDefinesThem) {
       "NoEquals\r\n"
       "[Other] comment\r\n"
       "Late=belongs to text\r\n"
+      "[]\r\n"
+      "Nameless=after an empty header\r\n"
       "[Only]\r\n"
       "Gone=earlier section\r\n"
       "[ONLY]\r\n"
@@ -98,6 +118,8 @@ TEST(TMemIniFile, LooksUpKeysAsTheSettingsFileDefinesThem) {
       {"Text", "NoEquals", "dflt"},      {"Text", "Late", "belongs to text"},
       {"Text", "Orphan", "dflt"},        {"Other", "Late", "dflt"},     {"Only", "Gone", "dflt"},
       {"only", "Kept", "later section"}, {"Missing", "Normal", "dflt"},
+      // "[]" starts a section without a name: what follows is no longer in the one before.
+      {"Text", "Nameless", "dflt"},      {"", "Nameless", "after an empty header"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;

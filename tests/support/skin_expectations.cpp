@@ -196,6 +196,7 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& text) {
   const size_t message_at = address_at + 11;
   if (!text.ends_with("\r\n\r\n") || text.size() < message_at + 4) return std::nullopt;
   ErrorReport report{text.substr(head.size(), module_at - head.size()),
+                     static_cast<uint32_t>(std::stoul(text.substr(address_at, 8), nullptr, 16)),
                      text.substr(message_at, text.size() - 4 - message_at)};
   if (report.class_name.empty() || report.class_name.find_first_of(" \r\n") != std::string::npos ||
       report.message.find_first_of("\r\n") != std::string::npos) {

@@ -58,7 +58,8 @@ std::string ExpectedLetterStylesheet(const std::string& stem, const std::vector<
 // "Exception <class> in module skinslice at <8 upper-case hex digits>.\r\n<message>\r\n\r\n".
 struct ErrorReport {
   std::string class_name;
-  std::string message;  // the second line, without its line end
+  uint32_t address = 0;  // the eight hex digits
+  std::string message;   // the second line, without its line end
 };
 
 // Nothing when text is not such a report, whole and alone.
