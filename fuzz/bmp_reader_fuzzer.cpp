@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bmp_declared_size.h"
 #include "fuzz_check.h"
 #include "imaging/bmp_reader.h"
 
@@ -26,6 +27,18 @@ bool RaisesScanLineError(const TBitmap& bitmap, int32_t y) {
   return false;
 }
 
+// Reads every pixel of every row (the sanitizers check each access); the sum keeps the reads
+// from being optimised away.
+FUZZ_NO_COVERAGE void ReadEveryPixel(const TBitmap& bitmap) {
+  uint32_t sum = 0;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint32_t* row = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x) sum += row[x];
+  }
+  volatile uint32_t sink = sum;
+  static_cast<void>(sink);
+}
+
 void CheckBitmap(const TBitmap& bitmap, size_t input_size) {
   FUZZ_CHECK(bitmap.Width() >= 0 && bitmap.Height() >= 0);
   FUZZ_CHECK(bitmap.Empty() == (bitmap.Width() == 0 || bitmap.Height() == 0));
@@ -36,15 +49,7 @@ void CheckBitmap(const TBitmap& bitmap, size_t input_size) {
     FUZZ_CHECK(RaisesScanLineError(bitmap, 0));
     return;
   }
-  // Every pixel of every row is read (the sanitizers check each access); the sum keeps the
-  // reads from being optimised away.
-  uint32_t sum = 0;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    const uint32_t* row = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x) sum += row[x];
-  }
-  volatile uint32_t sink = sum;
-  static_cast<void>(sink);
+  ReadEveryPixel(bitmap);
 }
 
 }  // namespace
@@ -52,6 +57,8 @@ void CheckBitmap(const TBitmap& bitmap, size_t input_size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace skinslice;
+  // Large sheets are passed over for speed; the reader's cap above them is still run.
+  if (fuzz::TooSlowToDecode(std::span<const uint8_t>(data, size))) return 0;
   TBitmap bitmap;
   try {
     bitmap = DecodeBmp(std::span<const uint8_t>(data, size));

@@ -41,5 +41,14 @@ bool IsExpected(const Exception& error, const ExpectedError (&expected)[N]) {
 
 }  // namespace skinslice::fuzz
 
+// For the harnesses' own per-pixel loops: their branches and comparisons tell the fuzzer nothing
+// about the code under test, and traced they cost more than that code. Clang leaves them out of
+// coverage; the sanitizers still check every access.
+#if defined(__clang__)
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_NO_COVERAGE
+#endif
+
 #define FUZZ_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : ::skinslice::fuzz::Fail(__FILE__, __LINE__, #condition))

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input_hash.h"
 #include "support/bmp_writer.h"
 
 namespace {
@@ -146,6 +147,19 @@ void WritePlaylistSeeds(const fs::path& dir) {
   const std::string with_nul = std::string("[Text]\nNormal=#010203\n") + '\0' + "Current=#040506\n";
   SaveText(dir, "zero_byte.txt", with_nul);
   SaveText(dir, "empty.txt", "");
+  // Strings and brackets: closed ones stay, a closer inside a string does not count, and a value
+  // cut at its ";" may be left open.
+  SaveText(dir, "brackets_and_quotes.txt",
+           "[Text]\nNormal=rgb(0, 255, 0)\nNormalBG=var(--bg, [x])\nFont=\"Lucida Console\", 'Arial (Narrow)'\n"
+           "Current='a)b]'\nSelectedBG=url(\"a;b\")\n");
+  SaveText(dir, "unbalanced_values.txt",
+           "[Text]\nNormal=rgb(0, 255, 0\nNormalBG=a)b\nFont=\"Lucida Console\nCurrent=[(])\nSelectedBG='x\"\n");
+  SaveText(dir, "nested_quotes.txt",
+           "[Text]\nFont=\"a'b\", 'c\"d'\nNormal=(\"(\")\nNormalBG=[\")\"]\nCurrent=((a)[b])\nSelectedBG=(]\n");
+  // Markup that could end a <style> element the stylesheet is inlined into.
+  SaveText(dir, "markup_values.txt",
+           "[Text]\nNormal=#00FF00</style><script>alert(1)</script>\nNormalBG=a<b\nFont=\"<b>Tahoma</b>\"\n"
+           "Current=#FFFFFF>\nSelectedBG=rgb(1,2,3)\n");
 }
 
 // The PNG writer target's input: width, height, deflate level, filter set, mode; then pixels.
@@ -155,12 +169,21 @@ std::vector<uint8_t> PngInput(uint8_t w, uint8_t h, uint8_t level, uint8_t filte
   return bytes;
 }
 
+// The same settings, with four more bytes chosen so that the target makes a noise image of them.
+std::vector<uint8_t> NoiseInput(uint8_t w, uint8_t h, uint8_t level, uint8_t filters, uint8_t mode) {
+  for (uint32_t salt = 0;; ++salt) {
+    std::vector<uint8_t> bytes{w, h, level, filters, mode};
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(salt >> (8 * i)));
+    if ((skinslice::fuzz::InputHash(bytes) >> 24) == 0) return bytes;
+  }
+}
+
 void WritePngWriterSeeds(const fs::path& dir) {
   Save(dir, "one_pixel.bin", PngInput(0, 0, 9, 0x20, 0, 4));
   Save(dir, "three_by_two.bin", PngInput(2, 1, 9, 0x20, 0, 24));
-  Save(dir, "gradient_64.bin", PngInput(63, 63, 9, 0x20, 0, 256));
-  Save(dir, "noise_256x145_chunks.bin", PngInput(0x3F, 0x10, 9, 0x20, 0x0F, 8));
-  Save(dir, "noise_256x192_idat_limit.bin", PngInput(0x3F, 0x3F, 1, 0x20, 0x3F, 8));
+  Save(dir, "gradient_32.bin", PngInput(31, 31, 9, 0x20, 0, 256));
+  Save(dir, "noise_160x138_two_chunks.bin", NoiseInput(0, 0, 9, 0x20, 0x00));
+  Save(dir, "noise_191x169_idat_limit.bin", NoiseInput(0x1F, 0x03, 1, 0x20, 0x70));
   Save(dir, "sub_only_level0.bin", PngInput(5, 5, 0, 0x02, 0, 60));
   Save(dir, "empty_filter_set.bin", PngInput(5, 5, 6, 0x00, 0, 60));
   Save(dir, "none_only.bin", PngInput(5, 5, 6, 0x01, 0, 60));

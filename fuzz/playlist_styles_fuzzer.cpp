@@ -1,6 +1,7 @@
 // Any bytes as pledit.txt: the playlist stylesheet always has the three rules in their fixed
 // order, at most 13 lines joined with CR LF, and every property line is a single declaration
-// whose value cannot end the rule or open a comment.
+// whose value cannot end the rule, open a comment, close an enclosing <style> element, or leave a
+// string or bracket open for what follows it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,26 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   }
 }
 
+// Read here without the code under test: a quote opens a string that the next equal quote
+// closes; outside strings every ( and [ is closed by its own ) or ], innermost first.
+bool IsBalanced(std::string_view value) {
+  std::string closers;  // the closer each open bracket waits for, innermost last
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"' || c == '\'') {
+      const size_t close = value.find(c, i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close;
+    } else if (c == '(' || c == '[') {
+      closers.push_back(c == '(' ? ')' : ']');
+    } else if (c == ')' || c == ']') {
+      if (closers.empty() || closers.back() != c) return false;
+      closers.pop_back();
+    }
+  }
+  return closers.empty();
+}
+
 // Checks a property line "  <property>: <value>;" and returns its value.
 std::string_view PropertyValue(std::string_view line, std::string_view property) {
   const std::string prefix = "  " + std::string(property) + ": ";
@@ -34,6 +55,8 @@ std::string_view PropertyValue(std::string_view line, std::string_view property)
   FUZZ_CHECK(!value.empty());
   FUZZ_CHECK(value.find_first_of("{}\\;\r\n") == std::string_view::npos);
   FUZZ_CHECK(value.find("/*") == std::string_view::npos);
+  FUZZ_CHECK(value.find_first_of("<>") == std::string_view::npos);
+  FUZZ_CHECK(IsBalanced(value));
   return value;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "input_hash.h"
 #include "platform/bitmap.h"
 #include "platform/file_stream.h"
 #include "png/png_object.h"
@@ -33,25 +34,32 @@ constexpr size_t kSettingsBytes = 5;
 
 uint8_t ByteAt(std::span<const uint8_t> bytes, size_t i) { return i < bytes.size() ? bytes[i] : 0; }
 
+// A noise image costs as much as a hundred small ones, so about one input in 256 makes one,
+// picked by a hash of all its bytes: the mutants of a noise input are seldom noise again, and
+// noise inputs that libFuzzer keeps cannot come to dominate the inputs it runs.
+bool IsNoiseInput(std::span<const uint8_t> bytes) { return (InputHash(bytes) >> 24) == 0; }
+
 Settings ReadSettings(std::span<const uint8_t> bytes) {
   Settings s;
   const uint8_t w = ByteAt(bytes, 0), h = ByteAt(bytes, 1), mode = ByteAt(bytes, 4);
-  s.width = 1 + (w & 63);
-  s.height = 1 + (h & 63);
-  // Noise is rare (it is slow to deflate) and big enough for more than one IDAT chunk.
-  s.noise = (mode & 0x0F) == 0x0F;
-  if (s.noise) {
-    s.width += 192;
-    s.height += 128;
-  }
   s.deflate_level = ByteAt(bytes, 2) % 10;
   const uint8_t filters = ByteAt(bytes, 3);
   s.filter_set = (filters & 0x20) != 0 ? kAllRowFilters : static_cast<uint8_t>(filters & kAllRowFilters);
   s.idat_limit = 65535 + ((mode >> 4) & 7) * 4099;
+  s.noise = IsNoiseInput(bytes);
+  if (s.noise) {
+    // A row or more taller than the raw data needs to exceed IdatLimit: the (incompressible)
+    // data then spans two IDAT chunks at any level.
+    s.width = 160 + (w & 31);
+    s.height = s.idat_limit / (3 * s.width + 1) + 2 + (h & 3);
+  } else {
+    s.width = 1 + (w & 31);
+    s.height = 1 + (h & 31);
+  }
   return s;
 }
 
-TBitmap MakeBitmap(const Settings& s, std::span<const uint8_t> pixel_bytes) {
+FUZZ_NO_COVERAGE TBitmap MakeBitmap(const Settings& s, std::span<const uint8_t> pixel_bytes) {
   TBitmap bitmap;
   bitmap.SetSize(s.width, s.height);
   uint32_t state = 0x9E3779B9u;
@@ -142,14 +150,15 @@ void CheckFilterTypes(const std::vector<Chunk>& chunks, const Settings& s) {
   }
 }
 
-void CheckPixels(const std::vector<uint8_t>& file, const TBitmap& bitmap) {
+FUZZ_NO_COVERAGE void CheckPixels(const std::vector<uint8_t>& file, const TBitmap& bitmap) {
   const test::DecodedPng decoded = test::DecodePng(file);
   FUZZ_CHECK(decoded.width == static_cast<uint32_t>(bitmap.Width()));
   FUZZ_CHECK(decoded.height == static_cast<uint32_t>(bitmap.Height()));
+  const uint8_t* rgb = decoded.rgb.data();
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint32_t* row = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x) {
-      FUZZ_CHECK(decoded.Rgb(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == (row[x] & 0xFFFFFF));
+    for (int32_t x = 0; x < bitmap.Width(); ++x, rgb += 3) {
+      FUZZ_CHECK(rgb[0] == (row[x] >> 16 & 0xFF) && rgb[1] == (row[x] >> 8 & 0xFF) && rgb[2] == (row[x] & 0xFF));
     }
   }
 }
@@ -162,6 +171,13 @@ std::vector<uint8_t> Write(TPNGObject& png) {
 
 }  // namespace
 }  // namespace skinslice::fuzz
+
+// Every input allocates and frees two deflate states and a libpng decoder. ASan's default
+// quarantine of 256 MB keeps all that memory cold and costs a quarter of the speed; 16 MB still
+// holds far more than one input frees.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace skinslice;

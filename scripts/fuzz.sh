@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and fuzzes each in turn,
 # one at a time, for the given number of seconds (default 300 each). Each target starts from its
 # committed corpus and regressions (copied, so the committed files stay as they are); new inputs
-# and findings go to build-fuzz/fuzz-work/<target>/. Prints, per target, the executions, the
+# and findings go to build/fuzz/fuzz-work/<target>/. Prints, per target, the executions, the
 # wall time, the coverage of libFuzzer's final lines and the findings (crash-*, leak-*, oom-*,
 # timeout-* files). Exits 1 when anything was found.
 #
@@ -12,12 +12,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-300}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(bmp_reader playlist_styles png_writer letter_scan)
-build="$root/build-fuzz"
+((${#targets[@]})) || targets=(bmp_reader playlist_styles png_writer letter_scan archive_source)
+build="$root/build/fuzz"
 work="$build/fuzz-work"
 
 bash "$root/scripts/install-deps.sh" \
-  cmake:cmake ninja-build:ninja clang:clang++ zlib1g-dev:/usr/include/zlib.h libpng-dev:/usr/include/png.h
+  cmake:cmake ninja-build:ninja clang:clang++ zlib1g-dev:/usr/include/zlib.h libpng-dev:/usr/include/png.h \
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKINSLICE_FUZZ=ON -DSKINSLICE_TESTS=OFF >/dev/null

@@ -8,7 +8,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h \
   libgtest-dev:/usr/include/gtest/gtest.h libpng-dev:/usr/include/png.h \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp \
+  libbz2-dev:/usr/include/bzlib.h
 
 run_suite() {  # build dir, extra cmake arguments...
   local dir=$1
@@ -26,5 +27,5 @@ export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
 
-echo "== browser test of the preview page"
-bash "$root/tests/browser/run.sh" "$root/build/test/skinslice"
+echo "== browser tests of the preview page and the gallery"
+bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch"
