@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Converts a skin folder and places the preview page beside its web/ folder, with the names of
-# the files in web/ written into it.
+# Converts a skin folder and places the preview page (index.html, preview.css, preview.js) beside
+# its web/ folder, with the names of the files in web/ written into it.
 #
 #   scripts/preview.sh SKIN_FOLDER [--screenshot FILE]
 #
@@ -67,7 +67,7 @@ awk -v list="$list" '
   { print }
   END { exit !found }
 ' "$root/examples/preview/index.html" >"$page" || { echo "$0: the page has no place for the file list" >&2; exit 1; }
-cp "$root/examples/preview/preview.css" "$skin/"
+cp "$root/examples/preview/preview.css" "$root/examples/preview/preview.js" "$skin/"
 echo "$page"
 
 if [[ -n $screenshot ]]; then

@@ -28,6 +28,12 @@ int main(int argc, char** argv) {
       ->type_name("N");
   app.add_flag("-q,--quiet", options.quiet, "No progress line and no summary");
   app.add_flag("-r,--recursive", options.recursive, "Look for skins in collection folders at every depth");
+  app.add_flag("--gallery", options.gallery,
+               "Also write pages to look at the result in a browser:\n"
+               "OUTDIR/index.html lists every skin (filter by name or\n"
+               "outcome), OUTDIR/<name>/index.html shows one converted\n"
+               "skin; shared files go to OUTDIR/assets/. No skin folder\n"
+               "is then named index.html or assets");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
   app.set_version_flag("-V,--version", "skinslice-batch 1.0");
   try {

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "batch/gallery.h"
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_job.h"
@@ -187,8 +189,21 @@ int RunBatch(const BatchOptions& options) {
     return kCannotRun;
   }
 
+  // --gallery: the pages and the skins' data, written beside the report as it is.
+  std::optional<Gallery> gallery;
+  const auto gallery_failure = [&] { return "cannot write the gallery \"" + gallery->FailedPath() + "\": " + gallery->Error(); };
+  if (options.gallery) {
+    gallery.emplace(outdir, outdir_path);
+    if (gallery->Failed()) {
+      Complain(gallery_failure());
+      return kCannotRun;
+    }
+  }
+
   std::vector<SkinInput> inputs = FindSkinInputs(options.inputs, options.recursive);
-  MakeNamesUnique(inputs, {kReportFileName});
+  std::vector<std::string> reserved_names = {kReportFileName};
+  if (options.gallery) reserved_names.insert(reserved_names.end(), {kGalleryPageName, kGalleryAssetsName});
+  MakeNamesUnique(inputs, reserved_names);
 
   InstallInterruptHandlers();
   std::atomic<size_t> next_input{0};
@@ -217,6 +232,7 @@ int RunBatch(const BatchOptions& options) {
     for (const SkinRecord& record : collector.TakeInOrder(written, workers_done)) {
       Count(tally, record.outcome);
       if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
+      if (gallery) gallery->Add(record);  // after a failure it writes nothing more
     }
     progress.Show(tally, std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -224,11 +240,16 @@ int RunBatch(const BatchOptions& options) {
   for (const SkinRecord& record : collector.TakeInOrder(written, workers_done, false)) {
     Count(tally, record.outcome);
     if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
+    if (gallery) gallery->Add(record);
   }
   progress.Clear();
 
   if (report_failed) {
     Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
+    return kCannotRun;
+  }
+  if (gallery && gallery->Failed()) {
+    Complain(gallery_failure());
     return kCannotRun;
   }
   if (!options.quiet) {

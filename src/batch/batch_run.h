@@ -13,6 +13,7 @@ struct BatchOptions {
   unsigned jobs = 1;
   bool quiet = false;
   bool recursive = false;
+  bool gallery = false;             // also the pages of batch/gallery.h
 };
 
 // Exit statuses.

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Browser test of the preview page.
+# Browser tests of the preview page and of the gallery of skinslice-batch --gallery.
 #
-#   tests/browser/run.sh PATH/TO/skinslice
+#   tests/browser/run.sh PATH/TO/skinslice PATH/TO/skinslice-batch
 #
-# Installs Debian's chromium and the node packages when missing, converts four skins with the given
-# program into temporary folders, each with the page placed beside web/, and runs the tests: the
-# sample skin, the sample skin with title-letter rows that run out of separators (letters of width
-# 0), the sample skin without gen.bmp, and a skin with only pledit.txt.
-# PREVIEW_SCREENSHOT=1 also writes docs/preview.png.
+# Installs Debian's chromium, python3 and the node packages when missing. For the preview page, it
+# converts four skins with skinslice into temporary folders, each with the page placed beside web/:
+# the sample skin, the sample skin with title-letter rows that run out of separators (letters of
+# width 0), the sample skin without gen.bmp, and a skin with only pledit.txt. For the gallery, it
+# makes a small collection (see below) and converts it with skinslice-batch --gallery.
+# PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-(($# == 1)) || { echo "usage: $0 PATH/TO/skinslice" >&2; exit 2; }
-[[ -x $1 ]] || { echo "$0: no program at $1" >&2; exit 1; }
+(($# == 2)) || { echo "usage: $0 PATH/TO/skinslice PATH/TO/skinslice-batch" >&2; exit 2; }
+for program in "$1" "$2"; do
+  [[ -x $program ]] || { echo "$0: no program at $program" >&2; exit 1; }
+done
 bin=$(realpath "$1")
+batch=$(realpath "$2")
 
-bash "$root/scripts/install-deps.sh" chromium:/usr/bin/chromium nodejs:node npm:npm
+bash "$root/scripts/install-deps.sh" chromium:/usr/bin/chromium nodejs:node npm:npm python3:python3
 if [[ ! -d $here/node_modules ]]; then
   (cd "$here" && npm ci --no-audit --no-fund)
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# ---- The preview page --------------------------------------------------------------------------
 for dir in skin zero-letters nogen; do
   mkdir "$work/$dir"
   cp -R "$root/examples/sample-skin/." "$work/$dir/"
@@ -35,6 +41,50 @@ for dir in skin zero-letters nogen no-sheets; do
   SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$work/$dir" >/dev/null
 done
 
+# ---- The gallery -------------------------------------------------------------------------------
+# The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
+# one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
+# (archives); a skin folder without video.bmp and one with only pledit.txt (a warning); random bytes
+# named .wsz (fails) and another player's archive without any input names (not a skin).
+stage=$work/stage
+collection=$work/collection
+mkdir -p "$stage" "$collection"
+for variant in sample tinted colours zero-letters markup latin1 no-video; do
+  cp -R "$root/examples/sample-skin" "$stage/$variant"
+done
+node "$here/skin_bmp.mjs" tint "$stage"/tinted/*.bmp
+sed -i 's/^Normal=.*/Normal=#FFB000/; s/^NormalBG=.*/NormalBG=#202040/' "$stage/colours/pledit.txt"
+node "$here/skin_bmp.mjs" letters-run-out "$stage/zero-letters/gen.bmp"
+rm "$stage/no-video/video.bmp"
+mv "$stage/no-video" "$collection/no-video"
+mkdir "$collection/only-text"
+cp "$root/examples/sample-skin/pledit.txt" "$collection/only-text/"
+python3 - "$stage" "$collection" <<'EOF'
+import os, sys, zipfile
+stage, collection = sys.argv[1], sys.argv[2]
+def pack(variant, name, folder=""):
+    path = os.fsdecode(os.path.join(os.fsencode(collection), name))
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for file in sorted(os.listdir(os.path.join(stage, variant))):
+            z.write(os.path.join(stage, variant, file), folder + file)
+pack("sample", b"sample.wsz", "Sample Skin/")
+pack("tinted", b"tinted.wsz")
+pack("colours", b"colours.wsz")
+pack("zero-letters", b"zero-letters.wsz")
+pack("markup", b"<img src=x onerror=alert(1)> #%?&'\".wsz")
+pack("latin1", b"caf\xe9.wsz")
+with open(os.path.join(collection, "broken.wsz"), "wb") as f:
+    f.write(bytes((i * 73 + 41) % 256 for i in range(4096)))
+with zipfile.ZipFile(os.path.join(collection, "other-player.zip"), "w") as z:
+    z.writestr("skin.xml", "<skin><window id='main'/></skin>\n")
+    z.writestr("images/main.png", b"\x89PNG\r\n\x1a\n")
+EOF
+status=0
+"$batch" -q -j 2 --gallery -o "$work/gallery" "$collection" || status=$?
+# 1: some skins failed or were not skins, as they should.
+((status == 1)) || { echo "$0: skinslice-batch exited with $status, not 1" >&2; exit 1; }
+
 cd "$here"
 PREVIEW_SKIN_DIR=$work/skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
-  PREVIEW_NO_SHEETS_DIR=$work/no-sheets node --test preview.test.mjs
+  PREVIEW_NO_SHEETS_DIR=$work/no-sheets GALLERY_DIR=$work/gallery \
+  node --test preview.test.mjs gallery.test.mjs

@@ -1,8 +1,9 @@
 // The title-letter rows of a gen.bmp, read and edited directly in the file's bytes: the browser test
 // uses this to make a skin whose letter rows run out of separators, and to work out on its own
-// which letters get which width.
+// which letters get which width. It also recolours sheets, for a variant of a skin.
 //
 //   node skin_bmp.mjs letters-run-out GEN_BMP    edits the file in place (see runOutRows)
+//   node skin_bmp.mjs tint BMP...                 edits the files in place (see tint)
 //
 // Only uncompressed 24-bit files are handled, which is what the sample skin ships.
 
@@ -68,13 +69,31 @@ export function runOutOfSeparators(bmp, row, keep) {
   if (seen <= keep) throw new Error(`row ${row} has only ${seen} separators, fewer than the ${keep + 1} needed`);
 }
 
+// Turns every pixel's blue into green, green into red and red into blue: the same shapes (and the
+// same letter separators) in other colours.
+export function tint(bmp) {
+  for (let y = 0; y < bmp.height; ++y) {
+    for (let x = 0; x < bmp.width; ++x) {
+      const p = bmp.pixel(x, y);
+      bmp.setPixel(x, y, ((p << 8) & 0xffff00) | (p >> 16));
+    }
+  }
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [command, file] = process.argv.slice(2);
-  if (command !== "letters-run-out" || !file) {
-    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP");
+  const [command, ...files] = process.argv.slice(2);
+  if (command === "letters-run-out" && files.length === 1) {
+    const bmp = readBmp24(files[0]);
+    for (const [state, row] of Object.entries(letterRows)) runOutOfSeparators(bmp, row, runOutRows[state]);
+    bmp.save();
+  } else if (command === "tint" && files.length > 0) {
+    for (const file of files) {
+      const bmp = readBmp24(file);
+      tint(bmp);
+      bmp.save();
+    }
+  } else {
+    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP | tint BMP...");
     process.exit(2);
   }
-  const bmp = readBmp24(file);
-  for (const [state, row] of Object.entries(letterRows)) runOutOfSeparators(bmp, row, runOutRows[state]);
-  bmp.save();
 }

@@ -1,6 +1,8 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,12 +30,14 @@ bool BuiltWithSanitizers() {
 #endif
 }
 
-RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const RunLimits& limits) {
-  TempDir capture;
-  const std::string out_path = (capture / "stdout").string();
-  const std::string err_path = (capture / "stderr").string();
-  const std::string exe = SkinsliceExecutable().string();
+StartedProgram::StartedProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
+                               const std::vector<std::string>& args, const RunLimits& limits) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "skinslice-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  capture_ = pattern;
+  const std::string out_path = (capture_ / "stdout").string();
+  const std::string err_path = (capture_ / "stderr").string();
+  const std::string exe = executable.string();
 
   std::vector<std::string> argv_storage{exe};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
@@ -58,16 +62,58 @@ RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = 0;
+  pid_ = pid;
+}
+
+StartedProgram::~StartedProgram() {
+  if (!reaped_) {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(capture_, ec);
+}
+
+bool StartedProgram::HasEnded() {
+  if (reaped_) return true;
   rusage usage{};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
+  const pid_t got = ::wait4(pid_, &status_, WNOHANG, &usage);
+  if (got == pid_) {
+    reaped_ = true;
+    peak_rss_kib_ = usage.ru_maxrss;
+  }
+  return reaped_;
+}
+
+void StartedProgram::Signal(int signal_number) {
+  if (!reaped_) ::kill(pid_, signal_number);
+}
+
+RunResult StartedProgram::Wait() {
+  if (!reaped_) {
+    rusage usage{};
+    while (::wait4(pid_, &status_, 0, &usage) < 0) {
+    }
+    reaped_ = true;
+    peak_rss_kib_ = usage.ru_maxrss;
   }
   RunResult result;
-  result.peak_rss_kib = usage.ru_maxrss;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.standard_output = ReadText(out_path);
-  result.standard_error = ReadText(err_path);
+  result.peak_rss_kib = peak_rss_kib_;
+  result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  result.standard_output = ReadText(capture_ / "stdout");
+  result.standard_error = ReadText(capture_ / "stderr");
   return result;
+}
+
+RunResult RunProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
+                     const std::vector<std::string>& args, const RunLimits& limits) {
+  StartedProgram program(executable, dir, args, limits);
+  return program.Wait();
+}
+
+RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                       const RunLimits& limits) {
+  return RunProgram(SkinsliceExecutable(), dir, args, limits);
 }
 
 }  // namespace skinslice::test

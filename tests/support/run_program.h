@@ -33,6 +33,34 @@ bool BuiltWithSanitizers();
 RunResult RunSkinslice(const std::filesystem::path& dir, const std::vector<std::string>& args = {},
                        const RunLimits& limits = {});
 
+// A program started as RunSkinslice starts skinslice, not yet waited for: the test can signal it
+// while it runs. One that is never waited for is killed and reaped when the object goes.
+class StartedProgram {
+public:
+  StartedProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
+                 const std::vector<std::string>& args, const RunLimits& limits = {});
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  // True once the program has ended (never blocks).
+  bool HasEnded();
+  void Signal(int signal_number);
+  // Waits for the end and collects what it printed.
+  RunResult Wait();
+
+private:
+  std::filesystem::path capture_;
+  int pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  long peak_rss_kib_ = 0;
+};
+
+// Any executable, run to its end as RunSkinslice runs skinslice.
+RunResult RunProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
+                     const std::vector<std::string>& args = {}, const RunLimits& limits = {});
+
 // The executable under test and the source tree (for the bundled sample skin).
 std::filesystem::path SkinsliceExecutable();
 std::filesystem::path SourceDirectory();

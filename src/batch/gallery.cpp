@@ -1,0 +1,168 @@
+#include "batch/gallery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string_view>
+
+#include "batch/page_files.h"
+#include "batch/web_text.h"
+#include "platform/sys_io.h"
+#include "platform/system_errors.h"
+
+namespace skinslice::batch {
+namespace {
+
+// The embedded files written to assets/ under their own names.
+constexpr const char* kSharedFiles[] = {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css",
+                                        "preview/preview.js"};
+
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+
+// 0, or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = sysio::Write(fd, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<size_t>(got));
+  }
+  return 0;
+}
+
+// Replaces the one place in page that reads marker; a template without it (or with it twice) is
+// a fault of the build, not of the skin.
+void ReplaceOnce(std::string& page, std::string_view marker, std::string_view text) {
+  const size_t at = page.find(marker);
+  if (at == std::string::npos || page.find(marker, at + 1) != std::string::npos) {
+    throw std::logic_error("the preview page template must hold \"" + std::string(marker) + "\" once");
+  }
+  page.replace(at, marker.size(), text);
+}
+
+std::string ShownName(const SkinRecord& record) { return ValidUtf8(record.name); }
+
+// The folder name in dir, never through a link; -1 with errno.
+int OpenFolder(int dir, const char* name) { return ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
+}  // namespace
+
+std::string GalleryDataLine(const SkinRecord& record) {
+  nlohmann::ordered_json skin;
+  skin["name"] = ShownName(record);
+  skin["href"] = UrlSegment(record.name);
+  skin["source"] = ValidUtf8(record.source);
+  skin["outcome"] = OutcomeText(record.outcome);
+  if (record.error) {
+    skin["error"] = {{"class", ValidUtf8(record.error->class_name)},
+                     {"message", ValidUtf8(record.error->message)},
+                     {"file", ValidUtf8(record.error->file)}};
+  } else {
+    skin["error"] = nullptr;
+  }
+  skin["warnings"] = nlohmann::ordered_json::array();
+  for (const ConversionWarning& warning : record.warnings) {
+    skin["warnings"].push_back(
+        {{"code", ValidUtf8(warning.code)}, {"file", ValidUtf8(warning.file)}, {"message", ValidUtf8(warning.message)}});
+  }
+  skin["files"] = record.files;
+  // The sheets the skin has, told by the pieces written: the gallery draws a window only from
+  // files that are there.
+  nlohmann::ordered_json sheets = nlohmann::ordered_json::array();
+  if (record.outcome == Outcome::kConverted) {
+    for (const std::string& file : record.written) {
+      const size_t underscore = file.find('_');
+      if (underscore == std::string::npos || !file.ends_with(".png")) continue;
+      const std::string stem = ValidUtf8(file.substr(0, underscore));
+      if (std::find(sheets.begin(), sheets.end(), stem) == sheets.end()) sheets.push_back(stem);
+    }
+  }
+  skin["sheets"] = std::move(sheets);
+  return "S(" + ScriptJson(skin) + ");";
+}
+
+std::string SkinPageHtml(const SkinRecord& record) {
+  std::string page(PageFile("preview/index.html"));
+  const std::string name = HtmlText(ShownName(record));
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const std::string& file : record.written) files.push_back(ValidUtf8(file));
+  ReplaceOnce(page, "<title>Skin preview</title>", "<title>" + name + " · skin preview</title>");
+  ReplaceOnce(page, "<h1>Skin preview</h1>", "<nav><a href=\"../index.html\">All skins</a></nav>\n  <h1>" + name + "</h1>");
+  ReplaceOnce(page, "href=\"preview.css\"", "href=\"../assets/preview.css\"");
+  ReplaceOnce(page, "src=\"preview.js\"", "src=\"../assets/preview.js\"");
+  ReplaceOnce(page, "<script id=\"web-files\" type=\"application/json\">null</script>",
+              "<script id=\"web-files\" type=\"application/json\">" + ScriptJson(files) + "</script>");
+  return page;
+}
+
+Gallery::Gallery(int outdir, const std::string& outdir_path) : outdir_(outdir), outdir_path_(outdir_path) {
+  const std::string assets_path = outdir_path_ + "/" + kGalleryAssetsName;
+  if (::mkdirat(outdir_, kGalleryAssetsName, 0777) != 0 && errno != EEXIST) {
+    Fail(assets_path, errno);
+    return;
+  }
+  assets_ = OpenFolder(outdir_, kGalleryAssetsName);
+  if (assets_ < 0) {
+    Fail(assets_path, errno, true);
+    return;
+  }
+  for (const char* shared : kSharedFiles) {
+    const std::string_view name(shared);
+    const std::string file(name.substr(name.find('/') + 1));
+    if (!WriteFile(assets_, assets_path, file.c_str(), PageFile(name))) return;
+  }
+  data_ = sysio::OpenAt(assets_, kGalleryDataName, kCreateFlags, 0666);
+  if (data_ < 0) {
+    Fail(assets_path + "/" + kGalleryDataName, errno);
+    return;
+  }
+  WriteFile(outdir_, outdir_path_, kGalleryPageName, PageFile("gallery/index.html"));
+}
+
+Gallery::~Gallery() {
+  if (data_ >= 0) sysio::Close(data_);
+  if (assets_ >= 0) ::close(assets_);
+}
+
+bool Gallery::Add(const SkinRecord& record) {
+  if (Failed()) return false;
+  if (record.outcome == Outcome::kConverted) {
+    const int skin = OpenFolder(outdir_, record.name.c_str());
+    if (skin < 0) return Fail(outdir_path_ + "/" + record.name, errno, true);
+    const bool written = WriteFile(skin, outdir_path_ + "/" + record.name, kGalleryPageName, SkinPageHtml(record));
+    ::close(skin);
+    if (!written) return false;
+  }
+  // One write per line, as the report does: whatever stops the batch leaves whole lines.
+  const int err = WriteAll(data_, GalleryDataLine(record) + "\n");
+  return err == 0 || Fail(outdir_path_ + "/" + kGalleryAssetsName + "/" + kGalleryDataName, err);
+}
+
+bool Gallery::Fail(const std::string& path, int err, bool folder) {
+  failed_path_ = path;
+  // Folders and files are opened without following links: say so rather than "Too many levels
+  // of symbolic links" or "Not a directory".
+  if (folder && (err == ELOOP || err == ENOTDIR)) {
+    error_ = "It is a link or a file, not a folder";
+  } else if (err == ELOOP) {
+    error_ = "It is a symbolic link";
+  } else {
+    error_ = SysErrorText(err);
+  }
+  return false;
+}
+
+bool Gallery::WriteFile(int dir, const std::string& dir_path, const char* name, std::string_view bytes) {
+  const int fd = sysio::OpenAt(dir, name, kCreateFlags, 0666);
+  int err = fd < 0 ? errno : WriteAll(fd, bytes);
+  if (fd >= 0 && sysio::Close(fd) != 0 && err == 0) err = errno;
+  return err == 0 || Fail(dir_path + "/" + name, err);
+}
+
+}  // namespace skinslice::batch

@@ -1,0 +1,425 @@
+// Skin archives as they come from the wild, each converted alone by skinslice-batch: which
+// entries stand for the input names, the ways an archive can be packed, damaged or hostile.
+// The oracle for a converted skin is skinslice itself, run in a folder that holds the entries the
+// test expects to be chosen; the record in report.jsonl and the folders beside OUTDIR are checked
+// for every case.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
+#include "support/bmp_writer.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace skinslice::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kInputNames = {"gen.bmp", "pledit.bmp", "video.bmp", "mb.bmp", "avs.bmp", "pledit.txt"};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What follows the entry name's last separator, in lower case: the input name it may stand for.
+std::string InputNameOf(const std::string& entry_name) {
+  const size_t last = entry_name.find_last_of("/\\");
+  return Lower(last == std::string::npos ? entry_name : entry_name.substr(last + 1));
+}
+
+const std::vector<uint8_t>& Sample(const std::string& name) { return SampleSkin().at(name); }
+
+// Bytes that must never be chosen: another valid sheet (the sample's video sheet) for a sheet,
+// settings with other colours for pledit.txt. Either gives other output than the real file.
+std::vector<uint8_t> Decoy(const std::string& input_name) {
+  if (input_name == "pledit.txt") return Bytes("[Text]\r\nNormal=#123456\r\nNormalBG=#654321\r\n");
+  return Sample("video.bmp");
+}
+
+// The sample skin's six files as entries in folder.
+std::vector<ZipItem> SkinItems(const std::string& folder) {
+  std::vector<ZipItem> items;
+  for (const std::string& name : kInputNames) items.push_back({folder + name, Sample(name)});
+  return items;
+}
+
+std::vector<ZipItem> Join(std::vector<ZipItem> first, const std::vector<ZipItem>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+std::vector<std::string> NamesOf(const std::vector<ZipItem>& items) {
+  std::vector<std::string> names;
+  for (const ZipItem& item : items) names.push_back(item.name);
+  return names;
+}
+
+enum class Packing { kLibarchiveDeflate, kLibarchiveStore, kLibarchiveEncrypted, kPlainDeflate, kPlainBzip2 };
+
+// Turns the archive made of the items into the one the batch gets (plain packings only).
+using Damage = std::function<std::vector<uint8_t>(const PlainZip&)>;
+
+struct ArchiveCase {
+  std::string name;
+  std::string file_name;  // the archive's file name; the skin's name is this without extension
+  std::vector<ZipItem> items;
+  Packing packing = Packing::kLibarchiveDeflate;
+  Damage damage;
+  std::string outcome;                // "converted", "failed", "not a skin"
+  std::vector<std::string> chosen;    // converted: the entries that must stand for the input names
+  std::string error_class;            // failed: the record's error class
+  std::string message_part;           // failed: part of the message
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
+ArchiveCase Converted(std::string name, std::string file_name, std::vector<ZipItem> items, Packing packing,
+                      std::vector<std::string> chosen, Damage damage = nullptr) {
+  return {std::move(name), std::move(file_name), std::move(items), packing, std::move(damage), "converted",
+          std::move(chosen), "", ""};
+}
+
+ArchiveCase NotASkin(std::string name, std::string file_name, std::vector<ZipItem> items) {
+  return {std::move(name), std::move(file_name), std::move(items), Packing::kLibarchiveDeflate, nullptr, "not a skin",
+          {}, "", ""};
+}
+
+ArchiveCase Failed(std::string name, std::string file_name, std::vector<ZipItem> items, Packing packing, Damage damage,
+                   std::string message_part) {
+  return {std::move(name), std::move(file_name), std::move(items), packing, std::move(damage), "failed", {},
+          "EArchiveError", std::move(message_part)};
+}
+
+std::vector<uint8_t> ArchiveBytes(const ArchiveCase& c) {
+  switch (c.packing) {
+    case Packing::kLibarchiveDeflate:
+      return WriteZipWithLibarchive(c.items);
+    case Packing::kLibarchiveStore:
+      return WriteZipWithLibarchive(c.items, {ZipMethod::kStore, std::nullopt});
+    case Packing::kLibarchiveEncrypted:
+      return WriteZipWithLibarchive(c.items, {ZipMethod::kDeflate, std::string("secret")});
+    case Packing::kPlainDeflate:
+    case Packing::kPlainBzip2: {
+      const ZipMethod method = c.packing == Packing::kPlainBzip2 ? ZipMethod::kBzip2 : ZipMethod::kDeflate;
+      const PlainZip zip = WritePlainZip(c.items, method);
+      return c.damage ? c.damage(zip) : zip.bytes;
+    }
+  }
+  return {};
+}
+
+// The input files a converted case must come out as: each chosen entry's bytes under its input name.
+SkinFiles ChosenFiles(const ArchiveCase& c) {
+  SkinFiles files;
+  for (const std::string& entry : c.chosen) {
+    const auto item = std::find_if(c.items.begin(), c.items.end(), [&](const ZipItem& i) { return i.name == entry; });
+    EXPECT_NE(item, c.items.end()) << entry;
+    if (item == c.items.end()) continue;
+    EXPECT_EQ(files.count(InputNameOf(entry)), 0u) << "two chosen entries for " << InputNameOf(entry);
+    files[InputNameOf(entry)] = item->bytes;
+  }
+  return files;
+}
+
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+std::vector<ArchiveCase> ArchiveCases() {
+  const auto sample = SkinItems("My Skin 2/");
+  const auto kDeflate = Packing::kLibarchiveDeflate;
+  std::vector<ArchiveCase> cases;
+
+  cases.push_back(Converted("top folder with blanks in its name", "My Skin 2.wsz", sample, kDeflate, NamesOf(sample)));
+  // Separators of another system, and copies one level deeper that must lose.
+  cases.push_back(Converted("backslash separators", "backslash.wsz",
+                            Join(SkinItems("Skin\\"), {{"Skin\\old\\gen.bmp", Decoy("gen.bmp")},
+                                                        {"Skin\\old\\pledit.txt", Decoy("pledit.txt")}}),
+                            kDeflate, NamesOf(SkinItems("Skin\\"))));
+  {
+    const std::vector<ZipItem> items = {{"SKIN/GEN.BMP", Sample("gen.bmp")}, {"SKIN/PLEDIT.TXT", Sample("pledit.txt")}};
+    cases.push_back(Converted("upper-case names, two inputs only", "UPPER.WSZ", items, kDeflate, NamesOf(items)));
+  }
+  // The decoys come first in the archive, so that archive order cannot be what decides.
+  cases.push_back(Converted("two spellings at one depth: the exact one, else the first in byte order", "spellings.wsz",
+                            {{"Skin/GEN.BMP", Decoy("gen.bmp")},
+                             {"Skin/gen.bmp", Sample("gen.bmp")},
+                             {"Skin/Pledit.txt", Decoy("pledit.txt")},
+                             {"Skin/pledit.txt", Sample("pledit.txt")},
+                             {"Skin/Avs.bmp", Decoy("avs.bmp")},
+                             {"Skin/AVS.BMP", Sample("avs.bmp")},
+                             {"Skin/mB.bmp", Decoy("mb.bmp")},
+                             {"Skin/Mb.bmp", Sample("mb.bmp")}},
+                            kDeflate, {"Skin/gen.bmp", "Skin/pledit.txt", "Skin/AVS.BMP", "Skin/Mb.bmp"}));
+  cases.push_back(Converted("an exact spelling deeper than an inexact one: the shallow one", "shallow.wsz",
+                            {{"Skin/extra/gen.bmp", Decoy("gen.bmp")},
+                             {"Skin/GEN.BMP", Sample("gen.bmp")},
+                             {"a/b/c/pledit.txt", Decoy("pledit.txt")},
+                             {"Pledit.TXT", Sample("pledit.txt")}},
+                            kDeflate, {"Skin/GEN.BMP", "Pledit.TXT"}));
+  cases.push_back(Converted("stored entries", "stored.wsz", sample, Packing::kLibarchiveStore, NamesOf(sample)));
+  cases.push_back(Converted("bzip2 entries", "bzip2.wsz", sample, Packing::kPlainBzip2, NamesOf(sample)));
+  cases.push_back(Converted("deflated entries with their sizes in the local headers", "plain.zip", sample,
+                            Packing::kPlainDeflate, NamesOf(sample)));
+  cases.push_back(Converted("junk entries beside the skin", "junk.wsz",
+                            Join({{"Thumbs.db", Bytes("thumbnails")},
+                                  {"cursors/normal.cur", Bytes("cursor")},
+                                  {"cursors/gen.bmp.cur", Bytes("cursor")},
+                                  {"readme.html", Bytes("<html><body>a skin</body></html>")},
+                                  {"__MACOSX/._gen.bmp", Bytes("resource fork")},
+                                  {"gen.bmp.bak", Decoy("gen.bmp")},
+                                  {"pledit", Decoy("pledit.txt")},
+                                  {"My Skin 2/", {}, ZipItemKind::kFolder}},
+                                 sample),
+                            kDeflate, NamesOf(sample)));
+  // A link and a folder at the top, named as inputs, would win by depth if they counted.
+  cases.push_back(Converted("links and folders named as inputs do not count", "links.wsz",
+                            Join({{"gen.bmp", Bytes("/etc/passwd"), ZipItemKind::kLink},
+                                  {"avs.bmp", Bytes("My Skin 2/avs.bmp"), ZipItemKind::kLink},
+                                  {"pledit.txt/", {}, ZipItemKind::kFolder}},
+                                 sample),
+                            kDeflate, NamesOf(sample)));
+  {
+    std::vector<ZipItem> items;
+    for (size_t i = 0; items.size() < 20000 - kInputNames.size(); ++i) {
+      items.push_back({"junk/" + std::to_string(i % 100) + "/" + std::to_string(i) + ".dat", Bytes(std::to_string(i))});
+    }
+    cases.push_back(Converted("20,000 entries, the skin last", "many.wsz", Join(std::move(items), sample),
+                              Packing::kLibarchiveStore, NamesOf(sample)));
+  }
+  cases.push_back(Converted("../ and absolute entry names", "dotdot.wsz",
+                            {{"../../../escape.txt", Bytes("out of the folder")},
+                             {"../../gen.bmp", Sample("gen.bmp")},
+                             {"../pledit.txt", Sample("pledit.txt")},
+                             {"Skin/../../avs.bmp", Sample("avs.bmp")},
+                             {"/tmp/mb.bmp", Sample("mb.bmp")},
+                             {"..\\..\\video.bmp", Sample("video.bmp")}},
+                            kDeflate,
+                            {"../../gen.bmp", "../pledit.txt", "Skin/../../avs.bmp", "/tmp/mb.bmp",
+                             "..\\..\\video.bmp"}));
+  cases.push_back(NotASkin("an archive of another player", "other.wsz",
+                           {{"skin.xml", Bytes("<skin/>")},
+                            {"images/window.png", Bytes("png")},
+                            {"layout.ini", Bytes("[x]")}}));
+  cases.push_back(NotASkin("an empty archive", "empty.wsz", {}));
+  // No archive at all: the bytes replace it whole.
+  cases.push_back(Failed("random bytes named .wsz", "random.wsz", {}, Packing::kPlainDeflate,
+                         [](const PlainZip&) {
+                           std::mt19937 random(20240101);
+                           std::vector<uint8_t> bytes(4096);
+                           for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+                           return bytes;
+                         },
+                         "Cannot read archive"));
+  {
+    const auto items = Join(sample, {{"My Skin 2/readme.txt", Bytes("a skin")}});
+    cases.push_back(Failed("truncated inside a chosen entry", "cut-entry.wsz", items, Packing::kPlainDeflate,
+                           [](const PlainZip& zip) { return Cut(zip.bytes, zip.data[2] + 100); }, "Cannot read"));
+    cases.push_back(Failed("truncated inside an entry after the skin", "cut-junk.wsz", items, Packing::kPlainDeflate,
+                           [](const PlainZip& zip) { return Cut(zip.bytes, zip.data[6] + 2); }, "Cannot read"));
+    cases.push_back(Converted("truncated inside the central directory", "cut-directory.wsz", items,
+                              Packing::kPlainDeflate, NamesOf(sample),
+                              [](const PlainZip& zip) { return Cut(zip.bytes, zip.central_headers[3] + 10); }));
+  }
+  cases.push_back(Failed("encrypted entries", "encrypted.wsz", sample, Packing::kLibarchiveEncrypted, nullptr,
+                         "encrypted"));
+  return cases;
+}
+
+// Converts the one archive in a scratch folder with OUTDIR two levels down and checks the run:
+// its status, its record, OUTDIR's content, and that nothing beside OUTDIR changed.
+RunResult RunAndCheck(const std::string& file_name, const std::vector<uint8_t>& archive, const std::string& outcome,
+                      const SkinFiles& chosen, const std::string& error_class, const std::string& message_part,
+                      const RunLimits& limits = {}) {
+  TempDir root;
+  fs::create_directories(root / "inputs");
+  fs::create_directories(root / "deep");
+  WriteText(root / "deep" / "sentinel", "stays as it is");
+  WriteBytes(root / "inputs" / file_name, archive);
+  const FileTree before = ReadTree(root.Path());
+
+  const RunResult run =
+      RunSkinsliceBatch(root.Path(), {"-q", "-j", "1", "-o", "deep/out", "inputs/" + file_name}, limits);
+
+  EXPECT_EQ(run.exit_status, outcome == "converted" ? 0 : 1) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  // Nothing but OUTDIR changes beside it, whatever the entry names say.
+  FileTree after = ReadTree(root.Path());
+  std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("deep/out"); });
+  EXPECT_TRUE(SameTree(after, before));
+
+  const fs::path outdir = root / "deep" / "out";
+  const auto records = ReadReport(outdir);
+  if (records.size() != 1) {
+    ADD_FAILURE() << records.size() << " records";
+    return run;
+  }
+  const auto& record = records[0];
+  const std::string skin_name = file_name.substr(0, file_name.rfind('.'));
+  EXPECT_EQ(record["name"], skin_name);
+  EXPECT_EQ(record["source"], "inputs/" + file_name);
+  EXPECT_EQ(record["outcome"], outcome) << record.dump();
+  EXPECT_EQ(record["warnings"], nlohmann::json::array());
+  std::set<std::string> outdir_names;
+  for (const auto& entry : fs::directory_iterator(outdir)) outdir_names.insert(entry.path().filename().string());
+
+  if (outcome == "converted") {
+    EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, outdir, chosen));
+    EXPECT_EQ(outdir_names, (std::set<std::string>{"report.jsonl", skin_name}));
+  } else {
+    // Nothing is made for a skin whose archive cannot be read or holds no input.
+    EXPECT_EQ(outdir_names, std::set<std::string>{"report.jsonl"});
+    EXPECT_EQ(record["files"], 0);
+    if (outcome == "failed") {
+      if (!record["error"].is_object()) {
+        ADD_FAILURE() << record.dump();
+        return run;
+      }
+      EXPECT_EQ(record["error"]["class"], error_class);
+      EXPECT_NE(record["error"]["message"].get<std::string>().find(message_part), std::string::npos)
+          << record["error"]["message"];
+      EXPECT_EQ(record["error"]["file"], "inputs/" + file_name);
+    } else {
+      EXPECT_TRUE(record["error"].is_null());
+    }
+  }
+  return run;
+}
+
+class ArchiveSkin : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ArchiveSkin, EndsAsItsRecordSaysAndConvertsAsSkinsliceWould) {
+  const ArchiveCase& c = GetParam();
+  RunAndCheck(c.file_name, ArchiveBytes(c), c.outcome, ChosenFiles(c), c.error_class, c.message_part);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, ArchiveSkin, ::testing::ValuesIn(ArchiveCases()), CaseName<ArchiveCase>);
+
+// Entries bigger than any input can be: inflating one never goes past the cap of its input name,
+// whatever the headers claim. The batch runs with its address space limited to 1 GiB (not under
+// the sanitizers, which reserve terabytes), and the kernel's count of its resident memory shows
+// that the 200 MiB were never held.
+constexpr uint64_t kAddressSpaceLimit = uint64_t{1} << 30;
+constexpr uint64_t kSheetCap = (uint64_t{64} << 20) + (uint64_t{64} << 10);
+constexpr uint64_t kSettingsCap = uint64_t{16} << 20;
+// Holding the whole 200 MiB entry would need at least that much beyond a run on the sample skin;
+// reading up to the cap, with the reading buffer's growth, stays well below it.
+constexpr long kExtraResidentKib = 200 * 1024;
+
+struct OversizedCase {
+  std::string name;
+  std::string input;          // the input name the big entry stands for
+  uint64_t size;              // its real size
+  bool claim_small_size;      // its uncompressed size patched to 1,000 bytes in both headers
+  bool claim_small_packed;    // its compressed size too
+  std::string outcome;
+  std::string message_part;
+};
+
+void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
+
+// Zeros for a sheet; for the settings, a real [Text] section followed by comment lines up to size.
+std::vector<uint8_t> BigContent(const std::string& input, uint64_t size) {
+  if (input != "pledit.txt") return std::vector<uint8_t>(size, 0);
+  std::string text = "[Text]\r\nNormal=#00FF00\r\nNormalBG=#000000\r\n";
+  const std::string comment = ";" + std::string(1021, 'x') + "\r\n";
+  while (text.size() + comment.size() <= size) text += comment;
+  text += std::string(size - text.size(), ' ');
+  return Bytes(text);
+}
+
+long BaselineResidentKib() {
+  static const long baseline = [] {
+    TempDir dir;
+    WriteBytes(dir / "sample.wsz", WritePlainZip(SkinItems("Skin/"), ZipMethod::kDeflate).bytes);
+    return RunSkinsliceBatch(dir.Path(), {"-q", "-j", "1", "-o", "out", "sample.wsz"}, RunLimits{kAddressSpaceLimit})
+        .peak_rss_kib;
+  }();
+  return baseline;
+}
+
+class OversizedEntry : public ::testing::TestWithParam<OversizedCase> {};
+
+// The sample skin in an archive with the case's big entry in place of its input; made once per
+// big entry, the headers patched per case.
+PlainZip OversizedArchive(const OversizedCase& c, size_t& index) {
+  static std::map<std::pair<std::string, uint64_t>, std::pair<PlainZip, size_t>> made;
+  auto found = made.find({c.input, c.size});
+  if (found == made.end()) {
+    std::vector<ZipItem> items = SkinItems("Skin/");
+    const auto big =
+        std::find_if(items.begin(), items.end(), [&](const ZipItem& i) { return i.name == "Skin/" + c.input; });
+    big->bytes = BigContent(c.input, c.size);
+    const size_t at = static_cast<size_t>(big - items.begin());
+    const PlainZip zip = WritePlainZip(items, ZipMethod::kDeflate);
+    found = made.emplace(std::make_pair(c.input, c.size), std::make_pair(zip, at)).first;
+  }
+  index = found->second.second;
+  return found->second.first;
+}
+
+TEST_P(OversizedEntry, IsNeverReadPastItsCap) {
+  const OversizedCase& c = GetParam();
+  // Measured before this process holds any big entry, since the child's count starts with what
+  // it inherits.
+  const long baseline = BaselineResidentKib();
+  size_t index = 0;
+  PlainZip zip = OversizedArchive(c, index);
+  if (c.claim_small_size) {
+    PatchU32(zip.bytes, zip.local_headers[index] + kLocalUncompressedSizeField, 1000);
+    PatchU32(zip.bytes, zip.central_headers[index] + kCentralUncompressedSizeField, 1000);
+  }
+  if (c.claim_small_packed) {
+    PatchU32(zip.bytes, zip.local_headers[index] + kLocalCompressedSizeField, 1000);
+    PatchU32(zip.bytes, zip.central_headers[index] + kCentralCompressedSizeField, 1000);
+  }
+  // Only a converted case needs the big content again, for the oracle.
+  SkinFiles files;
+  if (c.outcome == "converted") {
+    files = SampleSkin();
+    files[c.input] = BigContent(c.input, c.size);
+  }
+
+  const RunResult run = RunAndCheck("big.wsz", zip.bytes, c.outcome, files, "EArchiveError", c.message_part,
+                                    RunLimits{kAddressSpaceLimit});
+  if (!BuiltWithSanitizers()) {
+    EXPECT_LT(run.peak_rss_kib, baseline + kExtraResidentKib);
+  }
+}
+
+const std::string kSheetCapMessage =
+    "It is bigger than any input can be (more than " + std::to_string(kSheetCap) + " bytes)";
+const std::string kSettingsCapMessage =
+    "It is bigger than any input can be (more than " + std::to_string(kSettingsCap) + " bytes)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, OversizedEntry,
+    ::testing::Values(
+        OversizedCase{"gen.bmp inflating to 200 MiB of zeros", "gen.bmp", uint64_t{200} << 20, false, false, "failed",
+                      kSheetCapMessage},
+        OversizedCase{"the same claiming 1,000 bytes", "gen.bmp", uint64_t{200} << 20, true, false, "failed",
+                      kSheetCapMessage},
+        // The inflater then runs out of input long before the cap.
+        OversizedCase{"the same claiming 1,000 bytes packed in 1,000", "gen.bmp", uint64_t{200} << 20, true, true,
+                      "failed", "Cannot read \"Skin/gen.bmp\" in archive"},
+        OversizedCase{"pledit.txt one byte past its cap", "pledit.txt", kSettingsCap + 1, false, false, "failed",
+                      kSettingsCapMessage},
+        OversizedCase{"pledit.txt of exactly its cap", "pledit.txt", kSettingsCap, false, false, "converted", ""}),
+    CaseName<OversizedCase>);
+
+}  // namespace
+}  // namespace skinslice::test

@@ -1,0 +1,408 @@
+// The gallery of skinslice-batch --gallery: text from archives (skin names, paths, error messages)
+// must end up inert in the pages and the data, whatever bytes it holds; the files written are the
+// repository's page files, the data agrees with report.jsonl, each converted skin gets its page,
+// no skin folder takes the gallery's names, and an OUTDIR where the gallery cannot be written
+// ends the batch with status 2 naming the path. Without --gallery nothing of it is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "batch/gallery.h"
+#include "batch/page_files.h"
+#include "batch/web_text.h"
+#include "support/batch/batch_fixtures.h"
+#include "support/scoped_sys_hooks.h"
+#include "support/temp_dir.h"
+
+namespace skinslice::test {
+namespace {
+
+namespace fs = std::filesystem;
+using batch::GalleryDataLine;
+using batch::HtmlText;
+using batch::Outcome;
+using batch::ScriptJson;
+using batch::SkinPageHtml;
+using batch::SkinRecord;
+using batch::UrlSegment;
+using batch::ValidUtf8;
+
+const std::string kFffd = "\xEF\xBF\xBD";
+const std::string kLineSeparator = "\xE2\x80\xA8";       // U+2028
+const std::string kParagraphSeparator = "\xE2\x80\xA9";  // U+2029
+const std::string kScriptName = "</script><img src=x onerror=alert(1)>";
+// A message with everything that could end a string, a script or a line, and bytes that are not
+// UTF-8.
+const std::string kHostileMessage = "say \"hi\" \\ back" + kLineSeparator + "next" + kParagraphSeparator +
+                                    "</script><!-- <script>alert(1)</script> & \xFF\xFE end\n";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// An independent reading of HTML text: the five references HtmlText may write, nothing else.
+std::string DecodeHtml(const std::string& text) {
+  const std::pair<std::string, std::string> references[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const auto& [reference, character] : references) {
+      if (text.compare(at, reference.size(), reference) == 0) {
+        out += character;
+        at += reference.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[at++];
+  }
+  return out;
+}
+
+// The JSON object inside a data line "S({...});".
+nlohmann::json DataLineObject(const std::string& line) {
+  EXPECT_TRUE(line.starts_with("S(") && line.ends_with(");")) << line;
+  return nlohmann::json::parse(line.substr(2, line.size() - 4));
+}
+
+// Text that is inert inside a script element and inside a string literal: no "<" at all (so no
+// "</script" and no "<!--"), no raw line end of any kind.
+::testing::AssertionResult InertInScript(const std::string& text) {
+  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("\n"), std::string("\r"), kLineSeparator,
+                                 kParagraphSeparator}) {
+    if (text.find(bad) != std::string::npos) return ::testing::AssertionFailure() << "holds a raw \"" << bad << "\": " << text;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// ---- The escapes ---------------------------------------------------------------------------------
+
+TEST(WebText, InvalidUtf8IsReplacedByteByByte) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", "Base 2.91", "Base 2.91"},
+      {"two-byte", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"four-byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"line separators are valid", kLineSeparator, kLineSeparator},
+      {"latin-1 byte", "caf\xE9", "caf" + kFffd},
+      {"lone continuation", "a\x80z", "a" + kFffd + "z"},
+      {"overlong slash", "\xC0\xAF", kFffd + kFffd},
+      {"overlong three-byte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
+      {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+      {"cut short at the end", "ab\xE2\x82", "ab" + kFffd + kFffd},
+      {"cut short by ASCII", "\xE2\x82z", kFffd + kFffd + "z"},
+      {"never a lead byte", "\xFF\xFE", kFffd + kFffd},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.what;
+}
+
+TEST(WebText, HtmlTextLeavesNoMarkup) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {kScriptName, "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"},
+      {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
+      {"&lt;", "&amp;lt;"},
+      {"tab\tline\nnul\x01" + std::string(1, '\0') + "del\x7F", "tab\tline\nnul" + kFffd + kFffd + "del" + kFffd},
+      {"caf\xE9", "caf" + kFffd},
+  };
+  for (const Case& c : cases) {
+    const std::string html = HtmlText(c.in);
+    EXPECT_EQ(html, c.out);
+    for (const char markup : {'<', '>', '"', '\''}) EXPECT_EQ(html.find(markup), std::string::npos) << html;
+  }
+  // Decoded, the text is the input made UTF-8, when it holds no control characters.
+  EXPECT_EQ(DecodeHtml(HtmlText(kScriptName + "'\"&")), kScriptName + "'\"&");
+}
+
+TEST(WebText, ScriptJsonIsInertAndMeansTheSame) {
+  const std::string inputs[] = {kScriptName, kHostileMessage, "<!--", "a&b>c", kLineSeparator + kParagraphSeparator,
+                                "plain"};
+  for (const std::string& input : inputs) {
+    const nlohmann::ordered_json value = {{"text", ValidUtf8(input)}, {"list", {ValidUtf8(input), 1}}};
+    const std::string json = ScriptJson(value);
+    EXPECT_TRUE(InertInScript(json));
+    const nlohmann::json back = nlohmann::json::parse(json);
+    EXPECT_EQ(back["text"], ValidUtf8(input));
+    EXPECT_EQ(back["list"][0], ValidUtf8(input));
+  }
+  EXPECT_EQ(ScriptJson(nlohmann::ordered_json("</script>")), "\"\\u003c/script\\u003e\"");
+  EXPECT_EQ(ScriptJson(nlohmann::ordered_json(kLineSeparator + kParagraphSeparator)), "\"\\u2028\\u2029\"");
+}
+
+TEST(WebText, UrlSegmentNamesTheBytes) {
+  EXPECT_EQ(UrlSegment("Base-2.91_x~"), "Base-2.91_x~");
+  EXPECT_EQ(UrlSegment("My Skin #1?"), "My%20Skin%20%231%3F");
+  EXPECT_EQ(UrlSegment("100%/\\"), "100%25%2F%5C");
+  EXPECT_EQ(UrlSegment("caf\xE9"), "caf%E9");
+  EXPECT_EQ(UrlSegment("\"<'>&"), "%22%3C%27%3E%26");
+}
+
+// ---- What is written for a record ------------------------------------------------------------------
+
+SkinRecord HostileRecord(Outcome outcome) {
+  SkinRecord record;
+  record.name = "<_script><img src=x onerror=alert(1)>\xE9";
+  record.source = "coll/" + kScriptName.substr(2) + kLineSeparator + ".wsz";
+  record.outcome = outcome;
+  if (outcome == Outcome::kFailed) record.error = batch::SkinError{"EArchiveError", kHostileMessage, "coll/\xFF.wsz"};
+  record.warnings.push_back({"zero-width-letters", "gen.bmp", kHostileMessage});
+  if (outcome == Outcome::kConverted) record.written = {"gen_tal.png", "gen_l.css", "pledit_tl.png", "avs_bf.png", "pledit.css"};
+  record.files = record.written.size();
+  return record;
+}
+
+TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
+  for (const Outcome outcome : {Outcome::kConverted, Outcome::kFailed, Outcome::kNotASkin}) {
+    const SkinRecord record = HostileRecord(outcome);
+    const std::string line = GalleryDataLine(record);
+    EXPECT_TRUE(InertInScript(line));
+    const nlohmann::json skin = DataLineObject(line);
+    EXPECT_EQ(skin["name"], ValidUtf8(record.name));
+    EXPECT_EQ(skin["href"], "%3C_script%3E%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%E9");
+    EXPECT_EQ(skin["source"], ValidUtf8(record.source));
+    EXPECT_EQ(skin["outcome"], batch::OutcomeText(outcome));
+    if (outcome == Outcome::kFailed) {
+      EXPECT_EQ(skin["error"], nlohmann::json({{"class", "EArchiveError"},
+                                               {"message", ValidUtf8(kHostileMessage)},
+                                               {"file", "coll/" + kFffd + ".wsz"}}));
+    } else {
+      EXPECT_TRUE(skin["error"].is_null());
+    }
+    const nlohmann::json warning = {{"code", "zero-width-letters"}, {"file", "gen.bmp"}, {"message", ValidUtf8(kHostileMessage)}};
+    EXPECT_EQ(skin["warnings"], nlohmann::json::array({warning}));
+    EXPECT_EQ(skin["files"], record.files);
+    // The sheets are the stems of the PNG files written, once each, of a converted skin only.
+    EXPECT_EQ(skin["sheets"], outcome == Outcome::kConverted ? nlohmann::json({"gen", "pledit", "avs"}) : nlohmann::json::array());
+  }
+}
+
+TEST(GalleryData, SkinPageNamesTheSkinAsTextAndListsItsFiles) {
+  const SkinRecord record = HostileRecord(Outcome::kConverted);
+  const std::string page = SkinPageHtml(record);
+  const std::string page_template = ReadText(SourceDirectory() / "examples" / "preview" / "index.html");
+  ASSERT_EQ(std::string(batch::PageFile("preview/index.html")), page_template) << "the program carries the repository's page";
+
+  // No element came with the name: as many tags of each kind as the template has.
+  for (const std::string tag : {"<script", "</script", "<img", "<title", "<h1", "<!--"}) {
+    EXPECT_EQ(Count(page, tag), Count(page_template, tag)) << tag;
+  }
+  const size_t title = page.find("<title>");
+  const size_t title_end = page.find("</title>");
+  ASSERT_NE(title_end, std::string::npos);
+  EXPECT_EQ(DecodeHtml(page.substr(title + 7, title_end - title - 7)), ValidUtf8(record.name) + " · skin preview");
+  const size_t h1 = page.find("<h1>");
+  EXPECT_EQ(DecodeHtml(page.substr(h1 + 4, page.find("</h1>") - h1 - 4)), ValidUtf8(record.name));
+
+  const std::string list_start = "<script id=\"web-files\" type=\"application/json\">";
+  const size_t list = page.find(list_start) + list_start.size();
+  const std::string json = page.substr(list, page.find("</script>", list) - list);
+  EXPECT_TRUE(InertInScript(json));
+  EXPECT_EQ(nlohmann::json::parse(json), nlohmann::json(record.written));
+
+  // The shared files one folder up, and the way back to the gallery.
+  EXPECT_EQ(Count(page, "href=\"../assets/preview.css\""), 1u);
+  EXPECT_EQ(Count(page, "src=\"../assets/preview.js\""), 1u);
+  EXPECT_EQ(Count(page, "<a href=\"../index.html\">"), 1u);
+}
+
+// ---- The batch with --gallery ------------------------------------------------------------------
+
+std::string NameOf(const fs::path& path) { return path.filename().string(); }
+
+// A collection with skins named like markup, like the gallery's own files, not in UTF-8, and a
+// broken archive whose name (and so its error message) holds quotes, a backslash, line separators
+// and a byte that is not UTF-8.
+struct Collection {
+  TempDir dir;
+  fs::path inputs = dir / "coll";
+  fs::path outdir = dir / "out";
+  const std::string broken = "<!--\"\\" + kLineSeparator + kParagraphSeparator + "\xFF.wsz";
+
+  Collection() {
+    for (const std::string name : {"<img src=x onerror=alert(1)>", "assets", "index.html", "Sample", "caf\xE9"}) {
+      WriteSkinFolder(inputs / name, SampleSkin());
+    }
+    WriteBytes(inputs / broken, std::vector<uint8_t>(200, 0x5A));
+  }
+};
+
+TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
+  Collection c;
+  const RunResult run = RunSkinsliceBatch(c.dir.Path(), {"-q", "-j", "2", "--gallery", "-o", c.outdir.string(), c.inputs.string()});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+
+  // The shared files are the repository's, byte for byte.
+  const fs::path examples = SourceDirectory() / "examples";
+  EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(examples / "gallery" / "index.html"));
+  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js"}) {
+    EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(examples / file)) << file;
+  }
+
+  // The skins did not take the gallery's names.
+  const std::vector<nlohmann::json> report = ReadReport(c.outdir);
+  std::vector<std::string> names;
+  for (const nlohmann::json& record : report) names.push_back(record["name"]);
+  // In byte order of the inputs' names ("<!" before "<i"), made safe ("_" for "\\").
+  const std::vector<std::string> expected_names = {"<!--\"_" + kLineSeparator + kParagraphSeparator + kFffd,
+                                                   "<img src=x onerror=alert(1)>", "Sample", "assets-2", "caf" + kFffd,
+                                                   "index.html-2"};
+  EXPECT_EQ(names, expected_names);
+
+  // One data line per record, in report order, saying what the record says.
+  const std::string data = ReadText(c.outdir / "assets" / "gallery-data.js");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < data.size();) {
+    const size_t end = data.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends";
+    lines.push_back(data.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), report.size());
+  std::set<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(c.outdir)) {
+    if (entry.is_directory() && NameOf(entry.path()) != "assets") folders.insert(NameOf(entry.path()));
+  }
+  for (size_t i = 0; i < report.size(); ++i) {
+    const nlohmann::json& record = report[i];
+    SCOPED_TRACE(record["name"].get<std::string>());
+    EXPECT_TRUE(InertInScript(lines[i]));
+    const nlohmann::json skin = DataLineObject(lines[i]);
+    for (const char* key : {"name", "source", "outcome", "error", "warnings", "files"}) EXPECT_EQ(skin[key], record[key]) << key;
+
+    if (record["outcome"] != "converted") {
+      EXPECT_EQ(record["outcome"], "failed");
+      EXPECT_NE(record["error"]["message"].get<std::string>().find("\"\\"), std::string::npos) << "the message quotes the name";
+      continue;
+    }
+    // The folder on disk whose name shows as the record's, and the link to it.
+    std::string folder;
+    for (const std::string& f : folders) {
+      if (ValidUtf8(f) == record["name"]) folder = f;
+    }
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(skin["href"], UrlSegment(folder));
+    // Its page lists exactly the files in its web/.
+    const std::string page = ReadText(c.outdir / folder / "index.html");
+    const std::string list_start = "<script id=\"web-files\" type=\"application/json\">";
+    const size_t list = page.find(list_start) + list_start.size();
+    std::set<std::string> listed;
+    for (const auto& file : nlohmann::json::parse(page.substr(list, page.find("</script>", list) - list))) listed.insert(file);
+    std::set<std::string> on_disk;
+    for (const auto& entry : fs::directory_iterator(c.outdir / folder / "web")) on_disk.insert(NameOf(entry.path()));
+    EXPECT_EQ(listed, on_disk);
+    EXPECT_EQ(Count(page, "<img"), 0u);
+    EXPECT_EQ(skin["sheets"], nlohmann::json({"gen", "pledit", "video", "mb", "avs"}));
+  }
+}
+
+TEST(GalleryBatch, WithoutTheOptionNothingOfItIsWritten) {
+  Collection c;
+  const RunResult run = RunSkinsliceBatch(c.dir.Path(), {"-q", "-o", c.outdir.string(), c.inputs.string()});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(c.outdir)) top.insert(NameOf(entry.path()));
+  // The skin folders keep their names (a failed archive leaves none) and the report: nothing else.
+  EXPECT_EQ(top, (std::set<std::string>{"<img src=x onerror=alert(1)>", "Sample", "assets", "caf\xE9", "index.html", "report.jsonl"}));
+  for (const char* skin : {"assets", "index.html", "Sample"}) {
+    std::set<std::string> inside;
+    for (const auto& entry : fs::directory_iterator(c.outdir / skin)) inside.insert(NameOf(entry.path()));
+    EXPECT_EQ(inside, std::set<std::string>{"web"}) << skin;
+  }
+}
+
+// Where the gallery cannot write: status 2, a message naming the path, and nothing written
+// through a link.
+TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outdir, const fs::path& elsewhere)> prepare;
+    std::string path;  // under OUTDIR
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a folder at the gallery page", [](const fs::path& o, const fs::path&) { fs::create_directories(o / "index.html"); },
+       "index.html", "Is a directory"},
+      {"a file at assets", [](const fs::path& o, const fs::path&) { WriteText(o / "assets", "x"); }, "assets",
+       "It is a link or a file, not a folder"},
+      {"a link at assets", [](const fs::path& o, const fs::path& e) { fs::create_directory_symlink(e, o / "assets"); },
+       "assets", "It is a link or a file, not a folder"},
+      {"a link at the data", [](const fs::path& o, const fs::path& e) {
+         fs::create_directories(o / "assets");
+         fs::create_symlink(e / "data.js", o / "assets" / "gallery-data.js");
+       },
+       "assets/gallery-data.js", "It is a symbolic link"},
+      {"a folder at a skin's page", [](const fs::path& o, const fs::path&) { fs::create_directories(o / "Sample" / "index.html"); },
+       "Sample/index.html", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteSkinFolder(dir / "Sample", SampleSkin());
+    const fs::path outdir = dir / "out";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(outdir);
+    fs::create_directories(elsewhere);
+    c.prepare(outdir, elsewhere);
+    const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "--gallery", "-o", outdir.string(), (dir / "Sample").string()});
+    EXPECT_EQ(run.exit_status, 2);
+    const std::string message = "skinslice-batch: cannot write the gallery \"" + (outdir / c.path).string() + "\": " + c.why;
+    EXPECT_TRUE(run.standard_error.starts_with(message)) << run.standard_error;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written through a link";
+  }
+}
+
+// A write that fails after the start (a full disk): Add says so with the data file's path, and
+// writes nothing more.
+int g_writes_allowed = 0;
+ssize_t FullDiskWrite(int fd, const void* data, size_t size) {
+  if (g_writes_allowed-- > 0) return ::write(fd, data, size);
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
+  TempDir dir;
+  const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(outdir, 0);
+  {
+    batch::Gallery gallery(outdir, "OUT");
+    ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+    SkinRecord failed = HostileRecord(Outcome::kFailed);
+    failed.name = "broken";
+    EXPECT_TRUE(gallery.Add(failed));
+    g_writes_allowed = 0;
+    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FullDiskWrite, nullptr));
+    EXPECT_FALSE(gallery.Add(failed));
+    EXPECT_EQ(gallery.FailedPath(), "OUT/assets/gallery-data.js");
+    EXPECT_EQ(gallery.Error(), "No space left on device");
+    g_writes_allowed = 100;
+    EXPECT_FALSE(gallery.Add(failed)) << "nothing more after a failure";
+  }
+  ::close(outdir);
+  const std::string data = ReadText(dir / "assets" / "gallery-data.js");
+  EXPECT_EQ(Count(data, "\n"), 1u) << "only the line written before the disk filled up";
+}
+
+}  // namespace
+}  // namespace skinslice::test

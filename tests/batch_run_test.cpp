@@ -1,0 +1,522 @@
+// skinslice-batch as a whole: which skins it finds in folders and collections, the names of
+// their output folders, the same output whatever the number of workers, what it refuses in
+// OUTDIR, an interrupted run, its exit statuses and options, and the warnings in its report.
+// Converted skins are compared byte for byte with what skinslice writes for the same files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
+#include "support/bmp_writer.h"
+#include "support/run_program.h"
+#include "support/skin_expectations.h"
+#include "support/temp_dir.h"
+
+namespace skinslice::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The named files of the sample skin (all of them when names is empty).
+SkinFiles Sample(const std::vector<std::string>& names = {}) {
+  if (names.empty()) return SampleSkin();
+  SkinFiles files;
+  for (const std::string& name : names) files[name] = SampleSkin().at(name);
+  return files;
+}
+
+// An archive holding files under folder/.
+std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder = "Skin/") {
+  std::vector<ZipItem> items;
+  for (const auto& [name, bytes] : files) items.push_back({folder + name, bytes});
+  return WriteZipWithLibarchive(items);
+}
+
+std::vector<uint8_t> RandomBytes(size_t size) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// What a record must say of one skin.
+struct ExpectedSkin {
+  std::string name;
+  std::string source;
+  std::string outcome;
+  SkinFiles files;  // converted: the files skinslice is run on for the oracle
+};
+
+// The records, in order, against the expected skins; a converted one against the oracle, and
+// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin".
+void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expected) {
+  const auto records = ReadReport(outdir);
+  ASSERT_EQ(records.size(), expected.size());
+  std::set<std::string> folders{"report.jsonl"};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(records[i]["name"], expected[i].name);
+    EXPECT_EQ(records[i]["source"], expected[i].source);
+    EXPECT_EQ(records[i]["outcome"], expected[i].outcome) << records[i].dump();
+    if (expected[i].outcome == "converted") {
+      EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[i], outdir, expected[i].files));
+    }
+    if (expected[i].outcome != "not a skin") folders.insert(expected[i].name);
+  }
+  EXPECT_EQ(NamesIn(outdir), folders);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Skin folders and collections.
+
+// coll/
+//   a.wsz                 the sample skin
+//   b skin/               a skin folder, names in upper case
+//   empty/                nothing
+//   nested/c.wsz          gen.bmp and pledit.txt only          (-r)
+//   nested/deeper/d skin/ a skin folder of pledit.txt alone     (-r)
+//   noext                 an archive known by its content: avs.bmp and pledit.txt
+//   notes.txt             not an archive
+//   other.zip             an archive without input names
+void MakeCollection(const fs::path& root) {
+  const fs::path coll = root / "coll";
+  fs::create_directories(coll / "empty");
+  fs::create_directories(coll / "nested" / "deeper");
+  WriteBytes(coll / "a.wsz", ArchiveOf(Sample()));
+  fs::create_directories(coll / "b skin");
+  for (const auto& [name, bytes] : Sample()) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    WriteBytes(coll / "b skin" / upper, bytes);
+  }
+  WriteBytes(coll / "nested" / "c.wsz", ArchiveOf(Sample({"gen.bmp", "pledit.txt"})));
+  WriteSkinFolder(coll / "nested" / "deeper" / "d skin", Sample({"pledit.txt"}));
+  WriteBytes(coll / "noext", ArchiveOf(Sample({"avs.bmp", "pledit.txt"}), ""));
+  WriteText(coll / "notes.txt", "not a skin");
+  WriteBytes(coll / "other.zip", WriteZipWithLibarchive({{"readme.txt", Bytes("hello")}}));
+}
+
+struct InputsCase {
+  std::string name;
+  std::vector<std::string> args;
+  int status;
+  std::vector<ExpectedSkin> skins;
+};
+
+void PrintTo(const InputsCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<InputsCase> InputsCases() {
+  const ExpectedSkin a{"a", "coll/a.wsz", "converted", Sample()};
+  const ExpectedSkin b{"b skin", "coll/b skin", "converted", Sample()};
+  const ExpectedSkin c{"c", "coll/nested/c.wsz", "converted", Sample({"gen.bmp", "pledit.txt"})};
+  const ExpectedSkin d{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})};
+  const ExpectedSkin noext{"noext", "coll/noext", "converted", Sample({"avs.bmp", "pledit.txt"})};
+  const ExpectedSkin other{"other", "coll/other.zip", "not a skin", {}};
+  return {
+      {"a skin folder", {"coll/b skin"}, 0, {b}},
+      {"a skin folder given with a slash", {"coll/b skin/"}, 0, {{"b skin", "coll/b skin/", "converted", Sample()}}},
+      {"a collection, one level", {"coll"}, 1, {a, b, noext, other}},
+      {"a collection, every level", {"-r", "coll"}, 1, {a, b, c, d, noext, other}},
+      {"a collection holding one skin folder", {"coll/nested/deeper"}, 0,
+       {{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})}}},
+      {"inputs in the order given", {"coll/nested/c.wsz", "coll/a.wsz", "coll/empty"}, 0, {c, a}},
+  };
+}
+
+class FoundInputs : public ::testing::TestWithParam<InputsCase> {};
+
+TEST_P(FoundInputs, AreConvertedInOrderAsSkinsliceWould) {
+  const InputsCase& c = GetParam();
+  TempDir root;
+  MakeCollection(root.Path());
+  std::vector<std::string> args{"-q", "-o", "out"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), args);
+
+  EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
+  ExpectRecords(root / "out", c.skins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, FoundInputs, ::testing::ValuesIn(InputsCases()),
+                         CaseName<InputsCase>);
+
+// Names taken twice, ignoring case, get -2, -3 in input order; unsafe names are made safe, and
+// the report's own name is taken.
+TEST(BatchNames, ClashesAndUnsafeNamesGetNamesOfTheirOwn) {
+  TempDir root;
+  struct Input {
+    std::string path;
+    SkinFiles files;
+    std::string name;
+  };
+  const std::vector<Input> inputs = {
+      {"x/skin.wsz", Sample(), "skin"},
+      {"y/skin.wsz", Sample({"gen.bmp", "pledit.txt"}), "skin-2"},
+      {"z/SKIN.zip", Sample({"avs.bmp", "pledit.txt"}), "SKIN-3"},
+      {"w/skin", Sample({"pledit.txt"}), "skin-4"},
+      {"x/skin-2.wsz", Sample({"mb.bmp", "pledit.txt"}), "skin-2-2"},
+      {"x/report.jsonl.wsz", Sample({"video.bmp"}), "report.jsonl-2"},
+      {"x/-rf.wsz", Sample({"pledit.bmp"}), "_-rf"},
+      {"x/.wsz", Sample({"gen.bmp"}), ".wsz"},
+  };
+  std::vector<std::string> args{"-q", "-o", "out"};
+  std::vector<ExpectedSkin> expected;
+  for (const Input& input : inputs) {
+    fs::create_directories((root / input.path).parent_path());
+    if (input.path.ends_with("skin")) {
+      WriteSkinFolder(root / input.path, input.files);
+    } else {
+      WriteBytes(root / input.path, ArchiveOf(input.files));
+    }
+    args.push_back(input.path);
+    expected.push_back({input.name, input.path, "converted", input.files});
+  }
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), args);
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  ExpectRecords(root / "out", expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One worker or two: the same folders, files, bytes and report.
+
+TEST(BatchJobs, OneWorkerAndTwoWriteTheSameTree) {
+  TempDir inputs;
+  const fs::path coll = inputs / "coll";
+  fs::create_directories(coll);
+  WriteBytes(coll / "01.wsz", ArchiveOf(Sample()));
+  WriteSkinFolder(coll / "02", Sample({"gen.bmp", "pledit.txt"}));
+  WriteBytes(coll / "03.wsz", RandomBytes(1000));  // fails
+  WriteBytes(coll / "04.zip", WriteZipWithLibarchive({{"a.txt", Bytes("a")}}));  // not a skin
+  WriteSkinFolder(coll / "05", {{"gen.bmp", Bytes("not a bitmap")}, {"pledit.txt", Sample().at("pledit.txt")}});
+  WriteSkinFolder(coll / "06", Sample({"avs.bmp"}));
+  WriteBytes(coll / "07.wsz", ArchiveOf(Sample({"video.bmp", "mb.bmp", "pledit.bmp"})));
+  WriteSkinFolder(coll / "08", Sample({"pledit.txt"}));  // warns
+  WriteBytes(coll / "09.wsz", ArchiveOf(Sample()));
+
+  FileTree trees[2];
+  for (const int jobs : {1, 2}) {
+    TempDir work;
+    const RunResult run =
+        RunSkinsliceBatch(work.Path(), {"-q", "-j", std::to_string(jobs), "-o", "out", coll.string()});
+    EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+    trees[jobs - 1] = ReadTree(work / "out");
+  }
+  EXPECT_TRUE(SameTree(trees[1], trees[0]));
+  EXPECT_EQ(trees[0].count("05/web/"), 1u);  // the failed conversion's folder is there in both
+  EXPECT_EQ(std::count(trees[0]["report.jsonl"].begin(), trees[0]["report.jsonl"].end(), '\n'), 9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OUTDIR that cannot be made or written: status 2, a message that names the path, no skin read.
+
+struct OutdirCase {
+  std::string name;
+  std::string outdir;  // relative to the scratch folder, which holds "file" (a file)
+  std::string named;   // the path the message names
+  bool make_report_a_folder;
+};
+
+void PrintTo(const OutdirCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableOutdir : public ::testing::TestWithParam<OutdirCase> {};
+
+TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
+  const OutdirCase& c = GetParam();
+  TempDir root;
+  WriteText(root / "file", "a file");
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  if (c.make_report_a_folder) fs::create_directories(root / c.outdir / "report.jsonl");
+  const FileTree before = ReadTree(root.Path());
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-o", c.outdir, "skin.wsz"});
+
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.standard_error.find("\"" + c.named + "\""), std::string::npos) << run.standard_error;
+  EXPECT_TRUE(SameTree(ReadTree(root.Path()), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutdir,
+                         ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", false},
+                                           OutdirCase{"OUTDIR below a file", "file/out", "file/out", false},
+                                           OutdirCase{"its report is a folder", "out", "out/report.jsonl", true}),
+                         CaseName<OutdirCase>);
+
+// ---------------------------------------------------------------------------------------------
+// Links in OUTDIR: never followed. A link at an output file name fails the skin as skinslice
+// fails on it; a link in place of the skin's folder or of its web folder fails it before
+// anything is written. The link's target stays as it was.
+
+struct LinkCase {
+  std::string name;
+  std::string link;       // below OUTDIR
+  bool target_is_folder;  // else a file
+  std::string error_class;
+  bool as_skinslice;      // the same error as skinslice with the same link in its web folder
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkInOutdir : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
+  const LinkCase& c = GetParam();
+  TempDir root;
+  WriteSkinFolder(root / "skin", Sample());
+  const fs::path target = root / "target";
+  if (c.target_is_folder) {
+    fs::create_directories(target);
+  } else {
+    WriteText(target, "the link's target");
+  }
+  const fs::path link = root / "out" / c.link;
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(target, link);
+  const FileTree target_before = c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}};
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin"});
+
+  EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(SameTree(c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}}, target_before));
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), 1u);
+  const auto& record = records[0];
+  EXPECT_EQ(record["outcome"], "failed");
+  ASSERT_TRUE(record["error"].is_object()) << record.dump();
+  EXPECT_EQ(record["error"]["class"], c.error_class);
+
+  // The files written before the refusal are counted and are skinslice's.
+  const fs::path web = root / "out" / "skin" / "web";
+  size_t written = 0;
+  if (fs::is_directory(fs::symlink_status(web))) {
+    for (const auto& entry : fs::directory_iterator(web)) written += entry.is_symlink() ? 0 : 1;
+  }
+  EXPECT_EQ(record["files"], written);
+
+  if (c.as_skinslice) {
+    TempDir single;
+    WriteSkinFolder(single.Path(), Sample());
+    fs::create_directories(single / "web");
+    fs::create_symlink(target, single / "web" / fs::path(c.link).filename());
+    const RunResult oracle = RunSkinslice(single.Path());
+    const auto report = ParseErrorReport(oracle.standard_error);
+    ASSERT_TRUE(report.has_value()) << oracle.standard_error;
+    EXPECT_EQ(record["error"]["class"], report->class_name);
+    // The same message, but for where the folder is and the full stop the report adds.
+    std::string message = report->message.substr(0, report->message.size() - 1);
+    const std::string single_web = fs::canonical(single / "web").string();
+    if (const size_t at = message.find(single_web); at != std::string::npos) {
+      message.replace(at, single_web.size(), fs::canonical(web).string());
+    }
+    EXPECT_EQ(record["error"]["message"], message);
+    for (const auto& entry : fs::directory_iterator(web)) {
+      if (entry.is_symlink()) continue;
+      EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(single / "web" / entry.path().filename()))
+          << entry.path().filename();
+    }
+    EXPECT_TRUE(SameTree(c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}}, target_before));
+  } else {
+    EXPECT_EQ(record["files"], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, LinkInOutdir,
+    ::testing::Values(LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true},
+                      LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true},
+                      LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true},
+                      LinkCase{"web", "skin/web", true, "EOutputFolderError", false},
+                      LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false}),
+    CaseName<LinkCase>);
+
+// ---------------------------------------------------------------------------------------------
+// SIGINT in the middle of a big collection: the skins being converted finish, no new one
+// starts, the report holds whole lines for exactly the skins that have folders, each complete.
+
+TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
+  constexpr int kSkins = 2000;
+  TempDir root;
+  fs::create_directories(root / "coll");
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  // Hard links: a big collection that takes no room.
+  for (int i = 0; i < kSkins; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skin%04d.wsz", i);
+    fs::create_hard_link(root / "skin.wsz", root / "coll" / name);
+  }
+  StartedProgram batch(SkinsliceBatchExecutable(), root.Path(), {"-j", "2", "-o", "out", "coll"});
+  const fs::path report = root / "out" / "report.jsonl";
+  // Polls, without timing anything, for the first complete line.
+  while (!batch.HasEnded() && (!fs::exists(report) || ReadText(report).find('\n') == std::string::npos)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  batch.Signal(SIGINT);
+  const RunResult run = batch.Wait();
+
+  EXPECT_EQ(run.exit_status, 130) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("interrupted"), std::string::npos) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_GE(records.size(), 1u);
+  EXPECT_LT(records.size(), static_cast<size_t>(kSkins));
+  std::vector<ExpectedSkin> expected;
+  for (size_t i = 0; i < records.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skin%04zu", i);
+    expected.push_back({name, "coll/" + std::string(name) + ".wsz", "converted", Sample()});
+  }
+  ExpectRecords(root / "out", expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exit statuses and options.
+
+struct StatusCase {
+  std::string name;
+  std::vector<std::string> args;
+  int status;
+  std::string stdout_part;  // part of what it prints on standard output
+  bool outdir_made;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatus, TellsWhatBecameOfTheRun) {
+  const StatusCase& c = GetParam();
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  WriteBytes(root / "other.wsz", WriteZipWithLibarchive({{"readme.txt", Bytes("hello")}}));
+  WriteBytes(root / "random.wsz", RandomBytes(512));
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), c.args);
+
+  EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
+  EXPECT_NE(run.standard_output.find(c.stdout_part), std::string::npos) << run.standard_output;
+  EXPECT_EQ(fs::exists(root / "out"), c.outdir_made);
+  if (c.status == 2) {
+    EXPECT_FALSE(run.standard_error.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ExitStatus,
+    ::testing::Values(StatusCase{"all converted", {"-o", "out", "skin.wsz"}, 0, "", true},
+                      StatusCase{"one not a skin", {"-o", "out", "skin.wsz", "other.wsz"}, 1, "", true},
+                      StatusCase{"one failed", {"-o", "out", "random.wsz", "skin.wsz"}, 1, "", true},
+                      StatusCase{"one missing", {"-o", "out", "skin.wsz", "missing.wsz"}, 1, "", true},
+                      StatusCase{"help", {"--help"}, 0, "OUTDIR", false},
+                      StatusCase{"help among others", {"-o", "out", "-h", "skin.wsz"}, 0, "OUTDIR", false},
+                      StatusCase{"version", {"-V"}, 0, "skinslice-batch", false},
+                      StatusCase{"an unknown option", {"--frobnicate", "-o", "out", "skin.wsz"}, 2, "", false},
+                      StatusCase{"no OUTDIR", {"skin.wsz"}, 2, "", false},
+                      StatusCase{"no input", {"-o", "out"}, 2, "", false},
+                      StatusCase{"no workers", {"-j", "0", "-o", "out", "skin.wsz"}, 2, "", false},
+                      StatusCase{"workers not a number", {"-j", "two", "-o", "out", "skin.wsz"}, 2, "", false}),
+    CaseName<StatusCase>);
+
+// The summary on standard error unless -q; never anything on standard output.
+TEST(BatchSummary, CountsTheOutcomesUnlessQuiet) {
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  WriteBytes(root / "other.wsz", WriteZipWithLibarchive({{"readme.txt", Bytes("hello")}}));
+  WriteBytes(root / "random.wsz", RandomBytes(512));
+  const std::vector<std::string> inputs{"skin.wsz", "other.wsz", "random.wsz", "skin.wsz"};
+
+  std::vector<std::string> args{"-o", "out"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const RunResult loud = RunSkinsliceBatch(root.Path(), args);
+  EXPECT_EQ(loud.standard_output, "");
+  EXPECT_TRUE(loud.standard_error.starts_with("4 skins: 2 converted, 1 failed, 1 not a skin, in "))
+      << loud.standard_error;
+
+  args.insert(args.begin(), "-q");
+  args[2] = "out-quiet";
+  const RunResult quiet = RunSkinsliceBatch(root.Path(), args);
+  EXPECT_EQ(quiet.exit_status, 1);
+  EXPECT_EQ(quiet.standard_output, "");
+  EXPECT_EQ(quiet.standard_error, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warnings: a collection in which each skin provokes one warning code, reported for it alone.
+
+struct WarningCase {
+  std::string code;
+  SkinFiles files;
+  std::string file;  // the input the warning is about
+  size_t count;      // how many times the code is reported
+};
+
+std::vector<WarningCase> WarningCases() {
+  const auto& sample = SampleSkin();
+  auto short_gen = sample.at("gen.bmp");
+  short_gen.resize(short_gen.size() * 2 / 3);
+  const BmpPicture small{20, 20, std::vector<uint32_t>(400, 0x00336699)};
+  const BmpPicture plain_gen{194, 109, std::vector<uint32_t>(194 * 109, 0x00808080)};
+  const auto avs = sample.at("avs.bmp");
+  return {
+      {"no-sheet", {{"pledit.txt", sample.at("pledit.txt")}}, "", 1},
+      {"short-pixel-data", {{"gen.bmp", short_gen}}, "gen.bmp", 1},
+      {"sheet-smaller-than-layout", {{"avs.bmp", WriteBmp(small)}}, "avs.bmp", 1},
+      // Both letter rows: no separator anywhere in a sheet of one colour.
+      {"zero-width-letters", {{"gen.bmp", WriteBmp(plain_gen)}}, "gen.bmp", 2},
+      {"byte-order-mark-hides-text",
+       {{"avs.bmp", avs}, {"pledit.txt", Bytes("\xEF\xBB\xBF[Text]\r\nNormal=#00FF00\r\n")}},
+       "pledit.txt",
+       1},
+      {"value-left-out", {{"avs.bmp", avs}, {"pledit.txt", Bytes("[Text]\r\nNormal=#00FF00\r\nFont=Sans}\r\n")}},
+       "pledit.txt",
+       1},
+  };
+}
+
+TEST(BatchWarnings, EachSkinReportsExactlyTheCodeItProvokes) {
+  TempDir root;
+  const auto cases = WarningCases();
+  for (const WarningCase& c : cases) WriteSkinFolder(root / "coll" / c.code, c.files);
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "coll"});
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), cases.size());
+  for (const auto& record : records) {
+    const std::string name = record["name"];
+    SCOPED_TRACE(name);
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const WarningCase& w) { return w.code == name; });
+    ASSERT_NE(c, cases.end());
+    EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, root / "out", c->files));
+    EXPECT_EQ(WarningCodes(record), std::vector<std::string>(c->count, c->code)) << record["warnings"].dump();
+    for (const auto& warning : record["warnings"]) {
+      EXPECT_EQ(warning["file"], c->file);
+      EXPECT_FALSE(warning["message"].get<std::string>().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skinslice::test

@@ -1,0 +1,480 @@
+// Loads the gallery that skinslice-batch --gallery wrote for run.sh's small collection, in headless
+// Chromium, over a loopback server and from disk (file://), and checks it against the batch's own
+// report.jsonl and the files on disk: one card per skin in report order with its name, outcome and
+// warnings; failed and "not a skin" inputs with their error; each converted card's window drawn
+// from that skin's pieces, every image loaded at its own size; filters by name and outcome showing
+// exactly the skins they should; a skin's page opening from its card with its windows and hover
+// title bar; names made of markup staying text; and, with 5,000 made-up skins, far fewer cards in
+// the page than skins. No request may fail, no console error be logged, no dialog open.
+//
+// Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
+// screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const galleryDir = (() => {
+  const dir = process.env.GALLERY_DIR;
+  if (!dir || !fs.statSync(path.join(dir, "report.jsonl"), { throwIfNoEntry: false })?.isFile()) {
+    throw new Error("GALLERY_DIR must name the output folder of skinslice-batch --gallery (tests/browser/run.sh prepares it)");
+  }
+  return path.resolve(dir);
+})();
+
+// ---- What the batch wrote, independent of the page ----------------------------------------------
+
+const report = fs.readFileSync(path.join(galleryDir, "report.jsonl"), "utf8").trimEnd().split("\n").map((l) => JSON.parse(l));
+const byName = new Map(report.map((r) => [r.name, r]));
+const markupName = "<img src=x onerror=alert(1)> #%?&'\"";
+const latin1Name = "caf\uFFFD";  // the folder is "caf" and byte E9
+
+// The folder names on disk as bytes, found by what the report shows of them.
+const folderBytes = new Map(fs.readdirSync(galleryDir, { encoding: "buffer" })
+  .filter((b) => fs.statSync(Buffer.concat([Buffer.from(galleryDir + "/"), b])).isDirectory())
+  .map((b) => [new TextDecoder().decode(b), b]));
+// A URL path segment naming exactly those bytes.
+const segment = (bytes) => [...bytes].map((b) => (/[A-Za-z0-9._~-]/.test(String.fromCharCode(b)) ? String.fromCharCode(b) : `%${b.toString(16).toUpperCase().padStart(2, "0")}`)).join("");
+
+// Bytes of a URL path, percent escapes decoded; null for a path that steps out of the root.
+function pathBytes(pathname) {
+  const out = [];
+  for (let i = 0; i < pathname.length;) {
+    if (pathname[i] === "%" && /^[0-9a-fA-F]{2}$/.test(pathname.slice(i + 1, i + 3))) {
+      out.push(parseInt(pathname.slice(i + 1, i + 3), 16));
+      i += 3;
+    } else {
+      out.push(...Buffer.from(pathname[i]));
+      i += 1;
+    }
+  }
+  const bytes = Buffer.from(out);
+  const parts = bytes.toString("latin1").split("/");
+  return parts.some((p) => p === "." || p === "..") ? null : bytes;
+}
+
+// ---- Serving and browsing -------------------------------------------------------------------------
+
+const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
+
+// Serves the gallery folder; overrides maps a path to the text served in place of the file.
+function serve(root, overrides = {}) {
+  const server = http.createServer((req, res) => {
+    const pathname = new URL(req.url, "http://127.0.0.1").pathname;
+    const type = contentTypes[path.extname(pathname)] ?? "application/octet-stream";
+    if (pathname in overrides) {
+      res.writeHead(200, { "content-type": type }).end(overrides[pathname]);
+      return;
+    }
+    const bytes = pathBytes(pathname === "/" ? "/index.html" : pathname);
+    const file = bytes && Buffer.concat([Buffer.from(root), bytes]);
+    if (!file || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": type });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve({ base: `http://127.0.0.1:${server.address().port}`, server }));
+  });
+}
+
+let context;
+let profileDir;
+const servers = [];
+
+before(async () => {
+  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-profile-"));
+  context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--disable-quic"],
+    viewport: { width: 1200, height: 900 },
+  });
+});
+
+after(async () => {
+  await context?.close();
+  for (const server of servers) server.close();
+  fs.rmSync(profileDir, { recursive: true, force: true });
+});
+
+async function served(overrides) {
+  const s = await serve(galleryDir, overrides);
+  servers.push(s.server);
+  return s.base;
+}
+
+// A page that notes every failed request, console error, page error and dialog.
+async function openPage(url) {
+  const page = await context.newPage();
+  const problems = { failed: [], errors: [], dialogs: [] };
+  page.on("requestfailed", (r) => problems.failed.push(r.url()));
+  page.on("response", (r) => { if (r.status() >= 400) problems.failed.push(r.url()); });
+  page.on("console", (m) => { if (m.type() === "error") problems.errors.push(`${m.text()} ${m.location().url}`); });
+  page.on("pageerror", (e) => problems.errors.push(String(e)));
+  page.on("dialog", (d) => { problems.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  await page.goto(url, { waitUntil: "load" });
+  await page.mouse.move(1, 1);
+  return { page, problems };
+}
+
+function checkNoProblems(problems) {
+  assert.deepEqual(problems.failed, [], "no request failed");
+  assert.deepEqual(problems.errors, [], "no console error");
+  assert.deepEqual(problems.dialogs, [], "no dialog opened");
+}
+
+// What every card in the page shows.
+const readCards = (page) => page.$$eval("#cards .card", (cards) => cards.map((c) => {
+  const text = (selector) => c.querySelector(selector)?.textContent ?? null;
+  return {
+    index: Number(c.dataset.index), name: text(".name"), source: c.querySelector(".name").title,
+    outcome: text(".outcome"), warnings: text(".warnings"), codes: text(".codes"),
+    href: c.getAttribute("href"), errorClass: text(".error-class"), errorMessage: text(".error-message"),
+    errorFile: text(".error-file"), headline: text(".headline"), note: text(".thumb .note"),
+    images: c.querySelectorAll("img").length, visible: c.checkVisibility(),
+  };
+}));
+
+// Every card of the list, scrolling through it (only the cards near the view are built).
+async function allCards(page) {
+  const cards = new Map();
+  await page.evaluate(() => window.scrollTo(0, 0));
+  for (;;) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    for (const c of await readCards(page)) cards.set(c.index, c);
+    const more = await page.evaluate(() => {
+      const before = window.scrollY;
+      window.scrollBy(0, window.innerHeight / 2);
+      return window.scrollY > before;
+    });
+    if (!more) break;
+  }
+  await page.evaluate(() => window.scrollTo(0, 0));
+  return [...cards.values()].sort((a, b) => a.index - b.index);
+}
+
+// Scrolls the card into view, waits for its images and returns what they are.
+async function cardImages(page, index) {
+  const card = page.locator(`#cards .card[data-index="${index}"]`);
+  await card.scrollIntoViewIfNeeded();
+  await page.waitForFunction((i) => [...document.querySelectorAll(`#cards .card[data-index="${i}"] img`)].every((img) => img.complete), index);
+  return card.evaluate((c) => [...c.querySelectorAll("img")].map((img) => ({
+    src: img.src, path: new URL(img.src).pathname, w: img.naturalWidth, h: img.naturalHeight,
+    layoutW: img.width, layoutH: img.height, loading: img.loading,
+  })));
+}
+
+async function setFilter(page, query, show) {
+  await page.fill("#filter-name", query);
+  await page.click(`.outcomes button[data-show="${show}"]`);
+}
+
+const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
+
+function expectedSummary(records) {
+  const count = (f) => records.filter(f).length;
+  return `${plural(records.length, "skin", "skins")}: ${count((r) => r.outcome === "converted").toLocaleString("en")} converted ` +
+    `(${count((r) => r.warnings.length > 0).toLocaleString("en")} with warnings), ` +
+    `${count((r) => r.outcome === "failed").toLocaleString("en")} failed, ` +
+    `${plural(count((r) => r.outcome === "not a skin"), "not a skin", "not skins")}.`;
+}
+
+// The sheets a converted skin has, from the files in its web/.
+function sheetsOnDisk(name) {
+  const web = Buffer.concat([Buffer.from(`${galleryDir}/`), folderBytes.get(name), Buffer.from("/web")]);
+  return new Set(fs.readdirSync(web).filter((f) => f.endsWith(".png")).map((f) => f.split("_")[0]));
+}
+
+// ---- The gallery of the small collection --------------------------------------------------------
+
+// What run.sh put in the collection, in the byte order of the inputs' names.
+const collection = [
+  [markupName, "converted"], ["broken", "failed"], [latin1Name, "converted"], ["colours", "converted"],
+  ["no-video", "converted"], ["only-text", "converted"], ["other-player", "not a skin"], ["sample", "converted"],
+  ["tinted", "converted"], ["zero-letters", "converted"],
+];
+
+describe("gallery over a loopback server", () => {
+  let base;
+  let page;
+  let problems;
+
+  before(async () => {
+    base = await served();
+    ({ page, problems } = await openPage(`${base}/index.html`));
+  });
+
+  after(async () => {
+    await page?.close();
+  });
+
+  test("the batch made of the collection what run.sh meant", () => {
+    assert.deepEqual(report.map((r) => [r.name, r.outcome]), collection);
+    assert.equal(byName.get("broken").error.class, "EArchiveError");
+    assert.deepEqual([...new Set(byName.get("zero-letters").warnings.map((w) => w.code))], ["zero-width-letters"]);
+    assert.deepEqual(byName.get("only-text").warnings.map((w) => w.code), ["no-sheet"]);
+    assert.deepEqual(report.filter((r) => !["zero-letters", "only-text"].includes(r.name)).flatMap((r) => r.warnings), []);
+  });
+
+  test("the summary counts every outcome", async () => {
+    assert.equal(await page.textContent("#summary"), expectedSummary(report));
+  });
+
+  test("one card per skin, in report order, with its name, outcome and warnings", async () => {
+    const cards = await allCards(page);
+    assert.deepEqual(cards.map((c) => c.index), report.map((_, i) => i));
+    for (const [i, r] of report.entries()) {
+      const c = cards[i];
+      assert.equal(c.name, r.name, `card ${i} name`);
+      assert.equal(c.source, r.source, `${r.name} source`);
+      assert.equal(c.outcome, r.outcome, `${r.name} outcome`);
+      assert.equal(c.warnings, plural(r.warnings.length, "warning", "warnings"), `${r.name} warnings`);
+      assert.equal(c.codes, [...new Set(r.warnings.map((w) => w.code))].join(", "), `${r.name} warning codes`);
+      if (r.outcome === "converted") {
+        // The link names the folder's exact bytes, and the page is there.
+        assert.equal(c.href, `${segment(folderBytes.get(r.name))}/index.html`, `${r.name} link`);
+        assert.equal(c.errorClass, null);
+      } else {
+        assert.equal(c.href, null, `${r.name} has no page`);
+        assert.equal(c.images, 0, `${r.name} asks for no image`);
+      }
+    }
+  });
+
+  test("failed and not-a-skin inputs show their outcome and why", async () => {
+    const cards = await allCards(page);
+    const failed = report.filter((r) => r.outcome === "failed");
+    const notSkins = report.filter((r) => r.outcome === "not a skin");
+    assert.ok(failed.length > 0 && notSkins.length > 0);
+    for (const r of failed) {
+      const c = cards.find((card) => card.name === r.name);
+      assert.deepEqual([c.errorClass, c.errorMessage, c.errorFile], [r.error.class, r.error.message, r.error.file], r.name);
+      assert.ok(c.errorMessage.includes("broken.wsz"), "the message names the archive");
+    }
+    for (const r of notSkins) {
+      const c = cards.find((card) => card.name === r.name);
+      assert.equal(c.headline, "Not a skin", r.name);
+      assert.equal(c.errorClass, null);
+    }
+  });
+
+  test("each converted card draws a window from its own skin's pieces, every image loaded at its size", async () => {
+    const order = ["pledit", "gen", "video", "mb", "avs"];
+    for (const [index, r] of report.entries()) {
+      if (r.outcome !== "converted") continue;
+      const images = await cardImages(page, index);
+      const sheets = sheetsOnDisk(r.name);
+      const stem = order.find((s) => sheets.has(s));
+      if (!stem) {
+        assert.equal(images.length, 0, `${r.name}: no sheet, no image`);
+        const c = (await readCards(page)).find((card) => card.index === index);
+        assert.match(c.note, /No sheet bitmap/, `${r.name} says it has no window`);
+        continue;
+      }
+      assert.ok(images.length >= 8, `${r.name}: a window of pieces`);
+      const prefix = `/${segment(folderBytes.get(r.name))}/web/${stem}_`;
+      for (const img of images) {
+        assert.ok(img.path.startsWith(prefix), `${r.name}: ${img.path} is a piece of its ${stem}.bmp`);
+        const bytes = pathBytes(img.path);
+        assert.ok(fs.statSync(Buffer.concat([Buffer.from(galleryDir), bytes])).isFile(), `${img.path} is on disk`);
+        assert.ok(img.w > 0, `${img.path} loaded`);
+        assert.deepEqual([img.w, img.h], [img.layoutW, img.layoutH], `${img.path} drawn at its own size`);
+        assert.equal(img.loading, "lazy");
+      }
+    }
+  });
+
+  test("filters by name and outcome show exactly the matching skins", async () => {
+    const cases = [
+      // query, button, the names expected (checked against the report's own filtering below)
+      ["", "all", collection.map(([n]) => n)],
+      ["", "failed", ["broken"]],
+      ["", "warnings", ["only-text", "zero-letters"]],
+      ["", "not-a-skin", ["other-player"]],
+      ["", "converted", collection.filter(([, o]) => o === "converted").map(([n]) => n)],
+      ["SAMPLE", "all", ["sample"]],
+      ["o", "warnings", ["only-text", "zero-letters"]],
+      ["x", "failed", []],
+      ["<img", "all", [markupName]],
+      ["caf", "converted", [latin1Name]],
+      ["no such skin", "all", []],
+    ];
+    const tests = {
+      all: () => true, failed: (r) => r.outcome === "failed", warnings: (r) => r.warnings.length > 0,
+      "not-a-skin": (r) => r.outcome === "not a skin", converted: (r) => r.outcome === "converted",
+    };
+    for (const [query, show, names] of cases) {
+      const fromReport = report.filter((r) => tests[show](r) && r.name.toLowerCase().includes(query.toLowerCase())).map((r) => r.name);
+      assert.deepEqual(fromReport, names, `the case "${query}" ${show} agrees with the report`);
+      await setFilter(page, query, show);
+      const cards = await allCards(page);
+      assert.deepEqual(cards.map((c) => c.name), names, `"${query}" ${show}`);
+      assert.equal(await page.locator("#no-match").isVisible(), names.length === 0, `"${query}" ${show}: no-match note`);
+      assert.equal(await page.getAttribute(`.outcomes button[data-show="${show}"]`, "aria-pressed"), "true");
+    }
+    await setFilter(page, "", "all");
+  });
+
+  test("markup in names and messages stays text", async () => {
+    const c = (await allCards(page)).find((card) => card.index === 0);
+    assert.equal(c.name, markupName);
+    assert.equal(await page.locator('img[src="x"], #cards b, #cards script').count(), 0);
+    assert.deepEqual(problems.dialogs, []);
+  });
+
+  const pages = [
+    { name: "sample", windows: ["gen", "pledit", "video", "mb", "avs"] },
+    { name: "no-video", windows: ["gen", "pledit", "mb", "avs"] },
+    { name: markupName, windows: ["gen", "pledit", "video", "mb", "avs"] },
+    { name: latin1Name, windows: ["gen", "pledit", "video", "mb", "avs"] },
+  ];
+  for (const { name, windows } of pages) {
+    test(`the page of ${JSON.stringify(name)} opens from its card, shows its windows and hover title bar`, async () => {
+      const index = report.findIndex((r) => r.name === name);
+      await setFilter(page, "", "all");
+      const card = page.locator(`#cards .card[data-index="${index}"]`);
+      await card.scrollIntoViewIfNeeded();
+      await Promise.all([page.waitForURL(`**/${segment(folderBytes.get(name))}/index.html`), card.click()]);
+      await page.waitForLoadState("load");
+      assert.equal(await page.textContent("h1"), name);
+      assert.equal(await page.title(), `${name} · skin preview`);
+      const shown = await page.$$eval(".window-box", (boxes) => boxes.filter((b) => b.checkVisibility()).map((b) => b.dataset.sheet));
+      assert.deepEqual(shown, windows);
+      // Every piece of the page loaded from the skin's own web/.
+      const pieces = await page.$$eval("section.sheet img", (imgs) => imgs.map((i) => ({ ok: i.complete && i.naturalWidth > 0, src: i.src })));
+      assert.ok(pieces.length > 0 && pieces.every((p) => p.ok), "pieces loaded");
+      const titleBar = () => page.$$eval("#gen-window .skin_gen_t *", (els) =>
+        els.map((el) => getComputedStyle(el).backgroundImage).filter((i) => i !== "none" && !/gen_l[ai]_/.test(i)));
+      const letterImage = () => page.$eval("#gen-window .skin_gen_l_s", (el) => getComputedStyle(el).backgroundImage);
+      const before = await titleBar();
+      assert.ok(before.length >= 6 && before.every((i) => /\/web\/gen_ti[a-z]*\.png/.test(i)), `inactive title bar: ${before}`);
+      assert.match(await letterImage(), /\/web\/gen_li_s\.png/);
+      await page.hover("#gen-window");
+      const hovered = await titleBar();
+      assert.ok(hovered.length === before.length && hovered.every((i) => /\/web\/gen_ta[a-z]*\.png/.test(i)), `active title bar: ${hovered}`);
+      assert.match(await letterImage(), /\/web\/gen_la_s\.png/);
+      await page.mouse.move(1, 1);
+      // Back to the gallery by its link.
+      await Promise.all([page.waitForURL(`${base}/index.html`), page.click("nav a")]);
+      await page.waitForLoadState("load");
+      assert.equal(await page.textContent("#summary"), expectedSummary(report));
+    });
+  }
+
+  test("coming back from a skin's page keeps the filter", async () => {
+    await setFilter(page, "tint", "converted");
+    await Promise.all([page.waitForURL("**/tinted/index.html"), page.click("#cards .card")]);
+    await page.goBack({ waitUntil: "load" });
+    assert.equal(await page.inputValue("#filter-name"), "tint");
+    assert.deepEqual((await allCards(page)).map((c) => c.name), ["tinted"]);
+    await setFilter(page, "", "all");
+  });
+
+  test("screenshot", { skip: !process.env.GALLERY_SCREENSHOT }, async () => {
+    const target = process.env.GALLERY_SCREENSHOT.endsWith(".png")
+      ? path.resolve(process.env.GALLERY_SCREENSHOT) : path.join(repoRoot, "docs", "gallery.png");
+    const shot = await context.newPage();
+    await shot.setViewportSize({ width: 1260, height: 790 });
+    await shot.goto(`${base}/index.html`, { waitUntil: "load" });
+    await shot.waitForFunction(() => [...document.querySelectorAll("#cards img")]
+      .filter((i) => i.getBoundingClientRect().top < innerHeight).every((i) => i.complete));
+    await shot.screenshot({ path: target });
+    await shot.close();
+    assert.ok(fs.statSync(target).size > 0);
+  });
+
+  // Last, so that it covers everything above.
+  test("no request failed, no console error, no dialog, no broken image", async () => {
+    const broken = await page.$$eval("img", (imgs) => imgs.filter((i) => i.complete && i.naturalWidth === 0).map((i) => i.src));
+    assert.deepEqual(broken, []);
+    checkNoProblems(problems);
+  });
+});
+
+describe("gallery opened from disk", () => {
+  test("cards and images load from file://, and a skin's page opens", async () => {
+    const { page, problems } = await openPage(pathToFileURL(path.join(galleryDir, "index.html")).href);
+    assert.equal(await page.textContent("#summary"), expectedSummary(report));
+    for (const [index, r] of report.entries()) {
+      if (r.outcome !== "converted" || r.warnings.some((w) => w.code === "no-sheet")) continue;
+      const images = await cardImages(page, index);
+      assert.ok(images.length > 0 && images.every((i) => i.w > 0), `${r.name}: images loaded`);
+    }
+    const index = report.findIndex((r) => r.name === "sample");
+    await Promise.all([page.waitForURL("**/sample/index.html"), page.click(`#cards .card[data-index="${index}"]`)]);
+    await page.waitForLoadState("load");
+    assert.equal(await page.locator("#gen-window").isVisible(), true);
+    checkNoProblems(problems);
+    await page.close();
+  });
+});
+
+// ---- A large collection -------------------------------------------------------------------------
+
+describe("a gallery of 5,000 skins", () => {
+  const count = 5000;
+  const sample = report.find((r) => r.name === "sample");
+  const sheets = [...sheetsOnDisk("sample")];
+  const records = Array.from({ length: count }, (_, i) => {
+    const outcome = i % 50 === 7 ? "failed" : i % 97 === 3 ? "not a skin" : "converted";
+    return {
+      name: `synthetic ${i}`, href: segment(folderBytes.get(sample.name)), source: `collection/synthetic ${i}.wsz`, outcome,
+      error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "synthetic ${i}.wsz"`, file: `synthetic ${i}.wsz` } : null,
+      warnings: outcome === "converted" && i % 10 === 0 ? [{ code: "zero-width-letters", file: "gen.bmp", message: "letters of width 0" }] : [],
+      files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
+    };
+  });
+  let page;
+  let problems;
+
+  before(async () => {
+    const base = await served({ "/assets/gallery-data.js": records.map((r) => `S(${JSON.stringify(r)});\n`).join("") });
+    ({ page, problems } = await openPage(`${base}/index.html`));
+  });
+
+  after(async () => {
+    await page?.close();
+  });
+
+  const cardCount = () => page.locator("#cards .card").count();
+
+  test("the page holds far fewer cards than skins, wherever the list is scrolled", async () => {
+    assert.equal(await page.textContent("#summary"), expectedSummary(records));
+    const atTop = await cardCount();
+    assert.ok(atTop > 0 && atTop < 100, `${atTop} cards at the top`);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.locator(`#cards .card[data-index="${count - 1}"]`).waitFor();
+    const atEnd = await cardCount();
+    assert.ok(atEnd < 100, `${atEnd} cards at the end`);
+    const last = (await readCards(page)).find((c) => c.index === count - 1);
+    assert.equal(last.name, records[count - 1].name);
+    const images = await cardImages(page, count - 1);
+    assert.ok(images.length > 0 && images.every((i) => i.w > 0), "the last card's images loaded");
+  });
+
+  test("filters work on the whole list", async () => {
+    await setFilter(page, "synthetic 4321", "all");
+    assert.deepEqual((await allCards(page)).map((c) => c.name), ["synthetic 4321"]);
+    await setFilter(page, "", "failed");
+    const failed = records.filter((r) => r.outcome === "failed").length;
+    assert.equal(await page.textContent("#shown-count"), `${plural(failed, "skin", "skins")} shown`);
+    assert.ok(await cardCount() < 100);
+    await setFilter(page, "", "all");
+  });
+
+  test("no request failed, no console error, no dialog, no broken image", async () => {
+    const broken = await page.$$eval("img", (imgs) => imgs.filter((i) => i.complete && i.naturalWidth === 0).map((i) => i.src));
+    assert.deepEqual(broken, []);
+    checkNoProblems(problems);
+  });
+});

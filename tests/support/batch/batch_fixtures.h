@@ -1,0 +1,74 @@
+// What the batch converter's tests share: running skinslice-batch, reading its report and its
+// output folders, and the oracle for a converted skin, which is skinslice itself run in a
+// folder that holds the skin's input files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_program.h"
+
+namespace skinslice::test {
+
+std::filesystem::path SkinsliceBatchExecutable();
+
+// Runs skinslice-batch in dir with args, as RunSkinslice runs skinslice.
+RunResult RunSkinsliceBatch(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const RunLimits& limits = {});
+
+// Input files by name, as they would lie in a skin folder.
+using SkinFiles = std::map<std::string, std::vector<uint8_t>>;
+
+// The six files of examples/sample-skin.
+const SkinFiles& SampleSkin();
+
+// Writes the files into dir (made when missing).
+void WriteSkinFolder(const std::filesystem::path& dir, const SkinFiles& files);
+
+// Everything below dir by relative path: a file's bytes; a folder as "<path>/" with no bytes; a
+// link as "<path>@" with its target as bytes. Links are not followed.
+using FileTree = std::map<std::string, std::vector<uint8_t>>;
+FileTree ReadTree(const std::filesystem::path& dir);
+
+// What skinslice writes into web/ in a folder holding exactly these files (computed once per
+// set of files), with its exit status.
+struct OracleRun {
+  int exit_status = -1;
+  FileTree web;
+};
+const OracleRun& SkinsliceOracle(const SkinFiles& files);
+
+// Equal trees; on a difference, names the paths that are missing, extra or different rather
+// than printing bytes.
+::testing::AssertionResult SameTree(const FileTree& actual, const FileTree& expected);
+
+// The lines of report.jsonl, each parsed; a line that is not a JSON object, or a report whose
+// last line lacks its line end, is a test failure.
+std::vector<nlohmann::json> ReadReport(const std::filesystem::path& outdir);
+
+// The record of a converted skin says so and lists as many files as OUTDIR/<name>/web holds,
+// and that folder is byte for byte what skinslice writes for files.
+::testing::AssertionResult ConvertedAsSkinsliceDoes(const nlohmann::json& record, const std::filesystem::path& outdir,
+                                                    const SkinFiles& files);
+
+// A test name made of a table row's name: letters and digits kept, anything else "_".
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param_info) {
+  std::string name = param_info.param.name;
+  for (char& ch : name) {
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))) ch = '_';
+  }
+  return name;
+}
+
+// The codes of a record's warnings, in order.
+std::vector<std::string> WarningCodes(const nlohmann::json& record);
+
+}  // namespace skinslice::test
