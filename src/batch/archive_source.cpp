@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -73,6 +74,11 @@ std::vector<uint8_t> ReadEntryData(archive* a, archive_entry* entry, const std::
                                    uint64_t limit, const std::string& display_name) {
   if (archive_entry_is_encrypted(entry)) RaiseEntry(entry_name, display_name, "The entry is encrypted");
   std::vector<uint8_t> bytes;
+  // The size the headers claim is only a hint (a lie costs at most the usual growth), but an
+  // honest one spares the copies of a doubling buffer.
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(archive_entry_size(entry)), limit)));
+  }
   uint8_t block[kReadBlock];
   for (;;) {
     const la_ssize_t got = archive_read_data(a, block, sizeof block);
