@@ -17,7 +17,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const galleryDir = (() => {
@@ -87,24 +87,17 @@ function serve(root, overrides = {}) {
 }
 
 let context;
-let profileDir;
+let browser;
 const servers = [];
 
 before(async () => {
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-profile-"));
-  context = await chromium.launchPersistentContext(profileDir, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--disable-quic"],
-    viewport: { width: 1200, height: 900 },
-  });
+  browser = await launchChromium("gallery-profile-");
+  context = browser.context;
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   for (const server of servers) server.close();
-  fs.rmSync(profileDir, { recursive: true, force: true });
 });
 
 async function served(overrides) {

@@ -19,7 +19,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { letterRows, letterWidths, readBmp24, runOutRows } from "./skin_bmp.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -147,23 +147,16 @@ function serve(root) {
 
 let context;
 const servers = [];
-let profileDir;
+let browser;
 
 before(async () => {
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "preview-profile-"));
-  context = await chromium.launchPersistentContext(profileDir, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--disable-quic"],
-    viewport: { width: 1200, height: 900 },
-  });
+  browser = await launchChromium("preview-profile-");
+  context = browser.context;
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   for (const server of servers) server.close();
-  fs.rmSync(profileDir, { recursive: true, force: true });
 });
 
 async function openPage(dir) {
