@@ -147,7 +147,10 @@ public:
   explicit ProgressDisplay(bool live) : live_(live) {}
   void Show(const Tally& tally, double seconds) {
     if (!live_) return;
-    const std::string line = "\r" + ProgressLine(tally, seconds) + "\x1b[K";
+    // Built in steps: g++ 12 at -O3 warns falsely (-Wrestrict) on the chained concatenation.
+    std::string line = "\r";
+    line += ProgressLine(tally, seconds);
+    line += "\x1b[K";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
   }
