@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "batch/gallery.h"
+#include "batch/outdir_files.h"
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_job.h"
@@ -60,18 +61,9 @@ public:
   ReportFile& operator=(const ReportFile&) = delete;
 
   bool Append(const std::string& line) {
-    const std::string text = line + "\n";
-    size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t got = ::write(fd_, text.data() + written, text.size() - written);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        error_ = got < 0 ? SysErrorText(errno) : "nothing was written";
-        return false;
-      }
-      written += static_cast<size_t>(got);
-    }
-    return true;
+    const int err = WriteAll(fd_, line + "\n");
+    if (err != 0) error_ = SysErrorText(err);
+    return err == 0;
   }
 
   bool IsOpen() const { return fd_ >= 0; }

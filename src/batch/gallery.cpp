@@ -1,7 +1,6 @@
 #include "batch/gallery.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "batch/outdir_files.h"
 #include "batch/page_files.h"
 #include "batch/web_text.h"
 #include "platform/sys_io.h"
@@ -23,18 +23,6 @@ constexpr const char* kSharedFiles[] = {"gallery/gallery.css", "gallery/gallery.
                                         "preview/preview.js"};
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-
-// 0, or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t got = sysio::Write(fd, bytes.data(), bytes.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<size_t>(got));
-  }
-  return 0;
-}
 
 // Replaces the one place in page that reads marker; a template without it (or with it twice) is
 // a fault of the build, not of the skin.
@@ -103,11 +91,7 @@ std::string SkinPageHtml(const SkinRecord& record) {
 
 Gallery::Gallery(int outdir, const std::string& outdir_path) : outdir_(outdir), outdir_path_(outdir_path) {
   const std::string assets_path = outdir_path_ + "/" + kGalleryAssetsName;
-  if (::mkdirat(outdir_, kGalleryAssetsName, 0777) != 0 && errno != EEXIST) {
-    Fail(assets_path, errno);
-    return;
-  }
-  assets_ = OpenFolder(outdir_, kGalleryAssetsName);
+  assets_ = MakeFolderAt(outdir_, kGalleryAssetsName);
   if (assets_ < 0) {
     Fail(assets_path, errno, true);
     return;
@@ -146,10 +130,9 @@ bool Gallery::Add(const SkinRecord& record) {
 
 bool Gallery::Fail(const std::string& path, int err, bool folder) {
   failed_path_ = path;
-  // Folders and files are opened without following links: say so rather than "Too many levels
-  // of symbolic links" or "Not a directory".
-  if (folder && (err == ELOOP || err == ENOTDIR)) {
-    error_ = "It is a link or a file, not a folder";
+  // Folders and files are opened without following links: say so plainly.
+  if (folder) {
+    error_ = FolderErrorText(err);
   } else if (err == ELOOP) {
     error_ = "It is a symbolic link";
   } else {

@@ -1,7 +1,5 @@
 #include "batch/skin_job.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include "app/conversion_run.h"
 #include "batch/archive_source.h"
 #include "batch/batch_errors.h"
+#include "batch/outdir_files.h"
 #include "platform/folder_source.h"
 #include "platform/output_folder.h"
 #include "platform/system_errors.h"
@@ -41,14 +40,8 @@ private:
 // Makes (or reuses) the folder name in parent and opens it, refusing a link or anything else in
 // its place: nothing may be written outside OUTDIR.
 int MakeFolderIn(int parent, const std::string& name, const std::string& display_path) {
-  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
-    Raise<EOutputFolderError>("Cannot create folder \"" + display_path + "\". " + SysErrorText(errno));
-  }
-  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    const std::string why = (errno == ELOOP || errno == ENOTDIR) ? "It is a link or a file, not a folder" : SysErrorText(errno);
-    Raise<EOutputFolderError>("Cannot create folder \"" + display_path + "\". " + why);
-  }
+  const int fd = MakeFolderAt(parent, name.c_str());
+  if (fd < 0) Raise<EOutputFolderError>("Cannot create folder \"" + display_path + "\". " + FolderErrorText(errno));
   return fd;
 }
 
@@ -102,9 +95,11 @@ SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::strin
     } catch (const std::bad_alloc&) {
       Raise<EOutOfMemory>(kOutOfMemoryMessage);
     }
+  } catch (const EOutputFolderError& error) {
+    Fail(record, error, record.name);
   } catch (const Exception& error) {
-    // Reading the archive or the folder, or making the output folder.
-    Fail(record, error, error.ClassName() == std::string("EOutputFolderError") ? record.name : input.source);
+    // Reading the archive or the folder.
+    Fail(record, error, input.source);
   } catch (const std::exception& error) {
     record.outcome = Outcome::kFailed;
     record.error = SkinError{"Exception", error.what(), input.source};
