@@ -1,0 +1,8 @@
+#include "classic/classic_inputs.h"
+
+namespace skinslice::classic {
+
+static_assert(kClassicInputNames.front() == "main.bmp" && kClassicInputNames.back() == "region.txt");
+static_assert(SheetStem("nums_ex.bmp") == "nums_ex");
+
+}  // namespace skinslice::classic

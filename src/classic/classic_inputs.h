@@ -1,0 +1,33 @@
+// The files a skin's classic main window and equalizer are drawn from. All are optional; the
+// batch looks them up exactly as it looks up the six inputs of the generic sheets.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace skinslice::classic {
+
+// The sprite sheets, in the order their PNG files are written. genex.bmp is read for its colours
+// and written whole as well, but it has no sprites.
+inline constexpr std::array<std::string_view, 15> kClassicSheetNames = {
+    "main.bmp",    "titlebar.bmp", "cbuttons.bmp", "shufrep.bmp", "posbar.bmp",
+    "volume.bmp",  "balance.bmp",  "monoster.bmp", "playpaus.bmp", "numbers.bmp",
+    "nums_ex.bmp", "text.bmp",     "eqmain.bmp",   "eq_ex.bmp",   "genex.bmp"};
+
+// The text files: visualizer colours and window shapes.
+inline constexpr std::array<std::string_view, 2> kClassicTextNames = {"viscolor.txt", "region.txt"};
+
+// Every classic input name: the sheets, then the text files.
+inline constexpr std::array<std::string_view, kClassicSheetNames.size() + kClassicTextNames.size()>
+    kClassicInputNames = [] {
+      std::array<std::string_view, kClassicSheetNames.size() + kClassicTextNames.size()> names{};
+      size_t i = 0;
+      for (std::string_view name : kClassicSheetNames) names[i++] = name;
+      for (std::string_view name : kClassicTextNames) names[i++] = name;
+      return names;
+    }();
+
+// The stem of a sheet name: "main.bmp" -> "main".
+constexpr std::string_view SheetStem(std::string_view sheet_name) { return sheet_name.substr(0, sheet_name.rfind('.')); }
+
+}  // namespace skinslice::classic
