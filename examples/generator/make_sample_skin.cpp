@@ -1,5 +1,6 @@
 // Draws the sample skin that ships with the project: the five sheet bitmaps (plain 24-bit BMP
-// files, bottom row first) and pledit.txt, written into the folder given as the only argument.
+// files, bottom row first) and pledit.txt, and the classic windows' files (classic_sheets.cpp),
+// written into the folder given as the only argument.
 //
 // The pictures are made for checking a conversion by eye and by test: every piece of every
 // layout is a recognisable part of a window frame, tinted by its index and outlined in a colour
@@ -19,96 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "sample_bitmap.h"
+#include "classic_sheets.h"
+
 namespace {
 
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
-Rgb Shade(Rgb c, int dr, int dg, int db) {
-  const auto clamp = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-  return {clamp(c.r + dr), clamp(c.g + dg), clamp(c.b + db)};
-}
-
-Rgb Lighter(Rgb c, int amount) { return Shade(c, amount, amount, amount); }
-
-// Linear blend from a (t = 0) to b (t = 1), t given as num / den.
-Rgb Blend(Rgb a, Rgb b, int num, int den) {
-  const auto mix = [&](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * (den - num) + y * num) / den); };
-  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
-}
-
-class Canvas {
-public:
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(static_cast<size_t>(width * height)) {}
-
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  Rgb At(int x, int y) const { return pixels_[Index(x, y)]; }
-  void Set(int x, int y, Rgb c) { pixels_[Index(x, y)] = c; }
-
-private:
-  size_t Index(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::logic_error("pixel outside the canvas");
-    return static_cast<size_t>(y * width_ + x);
-  }
-
-  int width_, height_;
-  std::vector<Rgb> pixels_;
-};
-
-// ---- BMP output: 14-byte file header, 40-byte info header, 24-bit rows bottom first, each row
-// padded to a multiple of 4 bytes.
-
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-std::vector<uint8_t> EncodeBmp24(const Canvas& canvas) {
-  const uint32_t stride = (static_cast<uint32_t>(canvas.Width()) * 3 + 3) / 4 * 4;
-  const uint32_t image_size = stride * static_cast<uint32_t>(canvas.Height());
-  constexpr uint32_t kHeadersSize = 14 + 40;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  PutU32(out, kHeadersSize + image_size);
-  PutU32(out, 0);  // two reserved words
-  PutU32(out, kHeadersSize);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(canvas.Width()));
-  PutU32(out, static_cast<uint32_t>(canvas.Height()));  // positive: bottom row first
-  PutU16(out, 1);                                       // planes
-  PutU16(out, 24);                                      // bits per pixel
-  PutU32(out, 0);                                       // no compression
-  PutU32(out, image_size);
-  PutU32(out, 2835);  // 72 dots per inch, both ways
-  PutU32(out, 2835);
-  PutU32(out, 0);  // colours used
-  PutU32(out, 0);  // colours important
-  for (int y = canvas.Height() - 1; y >= 0; --y) {
-    for (int x = 0; x < canvas.Width(); ++x) {
-      const Rgb c = canvas.At(x, y);
-      out.push_back(c.b);
-      out.push_back(c.g);
-      out.push_back(c.r);
-    }
-    for (uint32_t pad = static_cast<uint32_t>(canvas.Width()) * 3; pad < stride; ++pad) out.push_back(0);
-  }
-  return out;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+using sample::Blend;
+using sample::Canvas;
+using sample::EncodeBmp24;
+using sample::HueColour;
+using sample::Lighter;
+using sample::Rgb;
+using sample::Shade;
+using sample::WriteFile;
 
 // ---- Layouts: the rectangles the converter cuts (right and bottom exclusive), each with the
 // part of the window frame it shows.
@@ -195,22 +119,6 @@ const SheetStyle kMbStyle{
 const SheetStyle kAvsStyle{
     {230, 140, 40}, {130, 60, 10}, {170, 160, 150}, {105, 95, 85}, {124, 110, 96}, {250, 230, 200}, 200};
 
-// A saturated colour of the given hue (degrees): never black, white or grey, and never the
-// checker of the gaps.
-Rgb HueColour(int hue) {
-  hue = ((hue % 360) + 360) % 360;
-  const int sector = hue / 60, rise = (hue % 60) * 170 / 60;
-  const uint8_t hi = 240, lo = 70;
-  const auto up = static_cast<uint8_t>(lo + rise), down = static_cast<uint8_t>(hi - rise);
-  switch (sector) {
-    case 0: return {hi, up, lo};
-    case 1: return {down, hi, lo};
-    case 2: return {lo, hi, up};
-    case 3: return {lo, down, hi};
-    case 4: return {up, lo, hi};
-    default: return {hi, lo, down};
-  }
-}
 
 // The outline of piece index: hues far apart for neighbours in the table.
 Rgb OutlineColour(const SheetStyle& style, int index) { return HueColour(style.hue_offset + index * 137); }
@@ -446,6 +354,7 @@ void MakeSampleSkin(const std::filesystem::path& folder) {
   WriteFile(folder / "avs.bmp", EncodeBmp24(DrawSheet(97, 188, kAvsStyle, kAvsPieces)));
   const std::string text = kPleditText;
   WriteFile(folder / "pledit.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  sample::WriteClassicFiles(folder);
 }
 
 }  // namespace
