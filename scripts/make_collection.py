@@ -13,7 +13,9 @@ output and the batch meets the shapes archives come in:
 - entry names: lower case, UPPER CASE (every fifth from 1) or Capitalised (every fifth from 3);
 - layout: every third skin (from 2) has its files in a top folder named after the skin;
 - compression: every fourth skin (from 0) is stored, the others deflated at level 1, 6 or 9;
-- extra entries as real skins have: readme.txt always, main.bmp (not an input) every other skin;
+- the classic windows' sheets and text files, when SKIN_FOLDER has them: sheets tinted as above,
+  viscolor.txt and region.txt as they are;
+- extra entries as real skins have: readme.txt always, a cursor file (not an input) every other skin;
 - archive names: skin-NNNNN.wsz, every fourth .zip, every seventh name UPPER CASE, every ninth
   extension .WSZ.
 
@@ -31,15 +33,21 @@ import sys
 import zipfile
 
 SHEETS = ["gen.bmp", "pledit.bmp", "video.bmp", "mb.bmp", "avs.bmp"]
+CLASSIC_SHEETS = ["main.bmp", "titlebar.bmp", "cbuttons.bmp", "shufrep.bmp", "posbar.bmp", "volume.bmp", "balance.bmp",
+                  "monoster.bmp", "playpaus.bmp", "numbers.bmp", "nums_ex.bmp", "text.bmp", "eqmain.bmp", "eq_ex.bmp",
+                  "genex.bmp"]
+CLASSIC_TEXTS = ["viscolor.txt", "region.txt"]
 FONTS = ["DejaVu Sans Condensed", "Arial", "Tahoma", "Verdana", "Courier New", "MS Sans Serif"]
 FIXED_TIME = (2001, 1, 1, 0, 0, 0)
 
 
 def read_skin(folder):
     skin = {}
-    for name in SHEETS + ["pledit.txt"]:
-        with open(os.path.join(folder, name), "rb") as f:
-            skin[name] = f.read()
+    for name in SHEETS + ["pledit.txt"] + CLASSIC_SHEETS + CLASSIC_TEXTS:
+        path = os.path.join(folder, name)
+        if name in SHEETS or name == "pledit.txt" or os.path.exists(path):
+            with open(path, "rb") as f:
+                skin[name] = f.read()
     return skin
 
 
@@ -102,9 +110,15 @@ def skin_files(skin, i, seed):
     for name in SHEETS:
         files.append((entry_spelling(name, i), vary_sheet(skin[name], rng, mirror)))
     files.append((entry_spelling("pledit.txt", i), vary_settings(rng, i % 8 == 7)))
+    for name in CLASSIC_SHEETS:
+        if name in skin:
+            files.append((entry_spelling(name, i), vary_sheet(skin[name], rng, mirror)))
+    for name in CLASSIC_TEXTS:
+        if name in skin:
+            files.append((entry_spelling(name, i), skin[name]))
     files.append(("readme.txt", ("Variation %d of the sample skin.\n" % i).encode("ascii")))
     if i % 2 == 0:
-        files.append((entry_spelling("main.bmp", i), files[0][1]))
+        files.append((entry_spelling("normal.cur", i), files[0][1]))
     return files
 
 
@@ -125,7 +139,7 @@ def write_archive(path, files, i, top):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("skin", help="unpacked skin folder (the six input files)")
+    parser.add_argument("skin", help="unpacked skin folder (the six input files, and any classic files)")
     parser.add_argument("archives", help="folder to receive the archives (made when missing)")
     parser.add_argument("count", type=int)
     parser.add_argument("--unpacked", help="folder to receive the unpacked twin of every archive")
