@@ -78,4 +78,18 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view k
   return default_value;
 }
 
+std::string TMemIniFile::ReadStringInFirstSection(std::string_view section, std::string_view key,
+                                                  const std::string& default_value) const {
+  const std::string wanted_section = UpperCase(section);
+  const std::string wanted_key = UpperCase(key);
+  for (const Section& s : sections_) {
+    if (s.name != wanted_section) continue;
+    for (auto e = s.entries.rbegin(); e != s.entries.rend(); ++e) {
+      if (e->key == wanted_key) return e->value.empty() ? default_value : e->value;
+    }
+    return default_value;
+  }
+  return default_value;
+}
+
 }  // namespace skinslice

@@ -23,6 +23,12 @@ public:
   // A missing section or key gives default_value.
   std::string ReadString(std::string_view section, std::string_view key, const std::string& default_value) const;
 
+  // The same lookup in the first section named section, for files whose format lets the first of
+  // two same-named sections win: later sections of that name are not searched, even when the
+  // first lacks the key.
+  std::string ReadStringInFirstSection(std::string_view section, std::string_view key,
+                                       const std::string& default_value) const;
+
 private:
   struct Entry {
     std::string key;  // upper-cased; lines without "=" are not kept
