@@ -2,8 +2,10 @@
 # Measures skinslice-batch: makes collections of skin archives (scripts/make_collection.py), then
 # times, in interleaved rounds, the batch on the archives and on their unpacked twins, skinslice
 # run in every unpacked folder, the loop a user writes today (unzip each archive into a temporary
-# folder, run skinslice, move web/ out) and the batch on two threads; measures peak memory for a
-# small and a large collection and counts instructions with callgrind. Everything it prints is
+# folder, run skinslice, move web/ out) and the batch on two threads, all without classic/ so that
+# every contender writes the same files; then the batch with classic/ against the same run without
+# it, and the classic sheets' PNG sizes against 24-bit PNGs of the same sheets; measures peak
+# memory for a small and a large collection and counts instructions with callgrind. Everything it prints is
 # also kept in build/bench/batch-results/.
 #
 #   scripts/bench_batch.sh                            1,000 and 5,000 archives, 5 rounds
@@ -34,7 +36,7 @@ section() { printf '\n== %s\n' "$*"; }
 section "build (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF -DSKINSLICE_BENCH=ON \
   -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" >/dev/null
-ninja -C "$build" -j 2 skinslice skinslice-batch
+ninja -C "$build" -j 2 skinslice skinslice-batch classic_sizes
 exe=$build/skinslice
 batch=$build/skinslice-batch
 rm -rf "$results" "$work"
@@ -106,13 +108,14 @@ EOF
 
 section "the same bytes every way"
 # Every way of converting gives the same files: batch on archives, batch on folders, skinslice in
-# the folders, the unzip loop.
+# the folders, the unzip loop. classic/ is the batch's alone; skin.json names the entries as the
+# archive or the folder spells them, so it differs between the two by design.
 "$batch" -q -j 2 -o "$work/out/archives" "$coll/archives"
 "$batch" -q -j 2 -o "$work/out/folders" "$coll/unpacked"
 bash "$work/skinslice-loop.sh"
 bash "$work/unzip-loop.sh" "$work/out/unzip"
-diff -r -x report.jsonl "$work/out/archives" "$work/out/folders"
-diff -r -x report.jsonl "$work/out/archives" "$work/out/unzip"
+diff -r -x report.jsonl -x skin.json "$work/out/archives" "$work/out/folders"
+diff -r -x report.jsonl -x classic "$work/out/archives" "$work/out/unzip"
 for dir in "$coll"/unpacked/*/; do diff -r "$dir/web" "$work/out/archives/$(basename "$dir")/web"; done
 converted=$(grep -c '"outcome":"converted"' "$work/out/archives/report.jsonl")
 ((converted == count)) || { echo "only $converted of $count skins converted" >&2; exit 1; }
@@ -121,15 +124,19 @@ distinct=$(md5sum "$work"/out/archives/*/web/pledit_tal.png | cut -d ' ' -f 1 | 
   echo "$converted skins converted, the same files and bytes all four ways"
   echo "distinct pledit_tal.png among the $count outputs: $distinct"
 } | tee "$results/check.txt"
+
+section "classic sheets: our PNGs against 24-bit PNGs at level 9, best filter per row"
+"$build/classic_sizes" "$coll/unpacked" "$work/out/folders" | tee "$results/classic-sizes.tsv"
 bash "$work/clean.sh"
 
 section "times: $rounds rounds of $count skins, each contender once per round in random order"
 contenders=(
-  "batch-archives-j1|$batch -q -j 1 -o $work/out/a1 $coll/archives"
-  "batch-folders-j1|$batch -q -j 1 -o $work/out/f1 $coll/unpacked"
+  "batch-archives-j1|$batch -q --no-classic -j 1 -o $work/out/a1 $coll/archives"
+  "batch-folders-j1|$batch -q --no-classic -j 1 -o $work/out/f1 $coll/unpacked"
   "skinslice-loop|bash $work/skinslice-loop.sh"
   "unzip-loop|bash $work/unzip-loop.sh $work/out/u"
-  "batch-archives-j2|$batch -q -j 2 -o $work/out/a2 $coll/archives"
+  "batch-archives-j2|$batch -q --no-classic -j 2 -o $work/out/a2 $coll/archives"
+  "batch-archives-j1-classic|$batch -q -j 1 -o $work/out/c1 $coll/archives"
 )
 for round in $(seq 1 "$rounds"); do
   args=()

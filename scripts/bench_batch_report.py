@@ -23,6 +23,7 @@ TARGETS = [
     ("throughput -j 2 / -j 1 (archives)", "batch-archives-j1", "batch-archives-j2", 1.80, ">="),
     ("unzip loop / batch -j 2 (default on this machine)", "unzip-loop", "batch-archives-j2", 2.00, ">="),
     ("unzip loop / batch -j 1", "unzip-loop", "batch-archives-j1", 2.00, ">="),
+    ("with classic/ / without (batch -j 1, archives)", "batch-archives-j1-classic", "batch-archives-j1", 2.00, "<="),
 ]
 
 
@@ -41,7 +42,8 @@ def spread(values, digits):
 
 
 def times_table(rounds, skins):
-    names = [n for n in ("batch-archives-j1", "batch-folders-j1", "skinslice-loop", "unzip-loop", "batch-archives-j2")
+    names = [n for n in ("batch-archives-j1", "batch-folders-j1", "skinslice-loop", "unzip-loop", "batch-archives-j2",
+                         "batch-archives-j1-classic")
              if all(n in r for r in rounds)]
     print(f"| contender ({skins:,} skins, {len(rounds)} rounds) | real s, median | range | CPU s (user+sys), median |"
           " ms per skin (real) | skins per second | skins per hour |")
@@ -137,6 +139,14 @@ def main():
         times_table(scaling, skins)
         print()
         ratio_table(scaling, [t for t in TARGETS if t[1:3] == ("batch-archives-j1", "batch-archives-j2")])
+    sizes = os.path.join(folder, "classic-sizes.tsv")
+    if os.path.exists(sizes):
+        print("\n### Classic sheets: our PNGs against 24-bit PNGs (level 9, best filter per row)\n")
+        rows = [line.rstrip("\n").split("\t") for line in open(sizes)]
+        print("| " + " | ".join(rows[0]) + " |")
+        print("|---|" + "---:|" * (len(rows[0]) - 1))
+        for row in rows[1:]:
+            print("| " + " | ".join(row) + " |")
     print("\n### Peak memory\n")
     memory_table(folder)
     print()
