@@ -1,0 +1,165 @@
+#include "classic/classic_conversion.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "classic/classic_css.h"
+#include "classic/classic_png.h"
+#include "classic/window_image.h"
+#include "imaging/bitmap_ops.h"
+#include "imaging/bmp_reader.h"
+#include "platform/exceptions.h"
+#include "platform/skin_source.h"
+#include "text/text_file.h"
+
+namespace skinslice::classic {
+namespace {
+
+constexpr const char* kUnreadable = "classic-file-unreadable";
+constexpr const char* kSmallSheet = "sheet-smaller-than-layout";
+constexpr size_t kNamesListed = 6;
+
+std::string Describe(const Exception& error) { return std::string(error.ClassName()) + ": " + error.Message(); }
+
+// The sprites of sheet (its own, not those it stands in for) that reach outside a sheet of
+// width x height.
+std::vector<std::string> SpritesOutside(Sheet sheet, int32_t width, int32_t height) {
+  std::vector<std::string> outside;
+  for (const Sprite& sprite : Sprites()) {
+    if (sprite.sheet != sheet) continue;
+    const Rect& r = sprite.rect;
+    if (r.x + r.w > width || r.y + r.h > height) outside.push_back(sprite.name);
+  }
+  return outside;
+}
+
+std::string OutsideMessage(std::string_view file, int32_t width, int32_t height, const std::vector<std::string>& names) {
+  std::string message = std::string(file) + " is " + std::to_string(width) + " x " + std::to_string(height) + ": " +
+                        std::to_string(names.size()) + (names.size() == 1 ? " sprite reaches" : " sprites reach") +
+                        " outside it (";
+  for (size_t i = 0; i < names.size() && i < kNamesListed; ++i) message += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > kNamesListed) message += ", ...";
+  return message + "); those parts are transparent";
+}
+
+class ClassicRun {
+public:
+  ClassicRun(const SkinSource& source, const OutputFolder& output) : source_(source), output_(output) {}
+
+  void ReadSheets() {
+    for (size_t i = 0; i < kSheetCount; ++i) {
+      const Sheet sheet = static_cast<Sheet>(i);
+      const auto real_name = Found(SheetFileName(sheet));
+      if (!real_name) continue;
+      try {
+        BmpDecodeInfo info;
+        TBitmap bitmap = LoadBitmap32(source_, *real_name, &info);
+        if (info.missing_bytes > 0) {
+          Warn("short-pixel-data", *real_name,
+               "the pixel data is " + std::to_string(info.missing_bytes) + " bytes shorter than the image");
+        }
+        bitmaps_[i] = std::move(bitmap);
+      } catch (const std::bad_alloc&) {
+        Warn(kUnreadable, *real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
+        continue;
+      } catch (const Exception& error) {
+        Warn(kUnreadable, *real_name, Describe(error));
+        continue;
+      }
+      const TBitmap& bitmap = *bitmaps_[i];
+      summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap.Width(), bitmap.Height()});
+      const auto outside = SpritesOutside(sheet, bitmap.Width(), bitmap.Height());
+      if (!outside.empty()) Warn(kSmallSheet, *real_name, OutsideMessage(*real_name, bitmap.Width(), bitmap.Height(), outside));
+    }
+    if (const TBitmap* genex = Bitmap(Sheet::kGenex)) summary_.genex_colors = ReadGenexColors(*genex);
+    summary_.has_main_window = Bitmap(Sheet::kMain) != nullptr;
+  }
+
+  void ReadTexts() {
+    if (const auto text = ReadText("viscolor.txt")) summary_.vis_colors = ReadVisColors(*text);
+    if (const auto text = ReadText("region.txt")) summary_.regions = ReadRegions(*text);
+  }
+
+  void WriteFiles(std::string_view title) {
+    SheetBitmaps sheets{};
+    for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
+    for (size_t i = 0; i < kSheetCount; ++i) {
+      if (sheets[i] != nullptr) SavePng(*sheets[i], std::string(SheetStemOf(static_cast<Sheet>(i))) + ".png");
+    }
+    const SheetsPresent present = PresentSheets(sheets);
+    WriteTextFile(output_, kClassicCssName, ClassicCss(present, summary_.vis_colors, summary_.regions));
+    summary_.written.push_back(kClassicCssName);
+    WriteWindow(DefaultMainWindow(), sheets, title, kMainWindowName);
+    WriteWindow(DefaultEqualizerWindow(), sheets, title, kEqualizerWindowName);
+  }
+
+  ClassicSummary Take() { return std::move(summary_); }
+
+private:
+  const TBitmap* Bitmap(Sheet sheet) const {
+    const auto& bitmap = bitmaps_[static_cast<size_t>(sheet)];
+    return bitmap ? &*bitmap : nullptr;
+  }
+
+  // The real name of an input, noted in the summary.
+  std::optional<std::string> Found(std::string_view name) {
+    auto real_name = source_.FindInputFile(std::string(name));
+    if (real_name) summary_.inputs_found.emplace_back(std::string(name), *real_name);
+    return real_name;
+  }
+
+  std::optional<std::string> ReadText(std::string_view name) {
+    const auto real_name = Found(name);
+    if (!real_name) return std::nullopt;
+    try {
+      const std::vector<uint8_t> bytes = source_.ReadInputFile(*real_name);
+      return std::string(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+      Warn(kUnreadable, *real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
+    } catch (const Exception& error) {
+      Warn(kUnreadable, *real_name, Describe(error));
+    }
+    return std::nullopt;
+  }
+
+  // Written only when one of the sheets the window draws from in its default state is there.
+  void WriteWindow(const std::vector<WindowStep>& steps, const SheetBitmaps& sheets, std::string_view title,
+                   const char* name) {
+    bool draws = false;
+    for (const WindowStep& step : steps) {
+      if (step.kind == StepKind::kTitleText) {
+        draws = draws || sheets[static_cast<size_t>(Sheet::kText)] != nullptr;
+      } else if (const Sprite* sprite = FindSprite(step.draw.sprite)) {
+        draws = draws || SourceOf(*sprite, PresentSheets(sheets)).has_value();
+      }
+    }
+    if (draws) SavePng(ComposeWindow(steps, sheets, title), name);
+  }
+
+  void SavePng(const TBitmap& bitmap, const std::string& name) {
+    SaveClassicPng(bitmap, output_, name);
+    summary_.written.push_back(name);
+  }
+
+  void Warn(std::string code, std::string file, std::string message) {
+    summary_.warnings.push_back(ClassicWarning{std::move(code), std::move(file), std::move(message)});
+  }
+
+  const SkinSource& source_;
+  const OutputFolder& output_;
+  std::array<std::optional<TBitmap>, kSheetCount> bitmaps_;
+  ClassicSummary summary_;
+};
+
+}  // namespace
+
+ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title) {
+  ClassicRun run(source, output);
+  run.ReadSheets();
+  run.ReadTexts();
+  run.WriteFiles(title);
+  return run.Take();
+}
+
+}  // namespace skinslice::classic

@@ -1,0 +1,28 @@
+// Converting a skin's classic windows: its sheets as PNG files, classic.css and the two window
+// pictures, into the classic/ folder beside web/.
+#pragma once
+
+#include <string_view>
+
+#include "classic/classic_summary.h"
+
+namespace skinslice {
+class OutputFolder;
+class SkinSource;
+}  // namespace skinslice
+
+namespace skinslice::classic {
+
+// Files of classic/ besides the sheets' PNG files.
+inline constexpr const char* kClassicDirectory = "classic";
+inline constexpr const char* kClassicCssName = "classic.css";
+inline constexpr const char* kMainWindowName = "window-main.png";
+inline constexpr const char* kEqualizerWindowName = "window-equalizer.png";
+
+// Reads every classic input of source, writes classic/ into output. An unreadable input is left
+// out with a warning; a failure to write raises (the batch fails the skin as for web/). title is
+// spelt in the main window's song title (UTF-8).
+// A window picture is written when a sheet it draws from in its default state has read.
+ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title);
+
+}  // namespace skinslice::classic

@@ -1,0 +1,20 @@
+// classic.css: the sprites of the sheets present, the four window boxes with their region.txt
+// shapes, the placements of the window elements and the visualizer colours. Every URL is
+// relative, so the folder works wherever it is copied.
+#pragma once
+
+#include <string>
+
+#include "classic/region_file.h"
+#include "classic/sprite_table.h"
+#include "classic/vis_colors.h"
+
+namespace skinslice::classic {
+
+std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions);
+
+// The CSS path of polygons (window pixels): "M x,y L x,y ... Z" per polygon, each written with a
+// positive orientation, so that the nonzero fill rule gives their union.
+std::string ClipPath(const std::vector<Polygon>& polygons);
+
+}  // namespace skinslice::classic
