@@ -1,0 +1,19 @@
+// classic/skin.json: what a skin's classic windows are made of, for programs that catalogue
+// collections: the input files found, each sheet's size, the visualizer colours, the window
+// shapes and the genex colours.
+#pragma once
+
+#include <string>
+
+#include "classic/classic_summary.h"
+
+namespace skinslice::batch {
+
+// One JSON object on one line, then a line feed. Keys in this order: "inputs" (name, file),
+// "sheets" (file, png, width, height), "vis_colors" (24 "#RRGGBB"), "regions" ("normal",
+// "window_shade", "equalizer", "equalizer_ws": lists of polygons, each a list of [x, y]),
+// "genex_colors" (name -> "#RRGGBB", or null for a pixel outside the sheet; null without
+// genex.bmp). Names as stored in the skin may be any bytes: invalid UTF-8 becomes U+FFFD.
+std::string SkinJson(const classic::ClassicSummary& summary);
+
+}  // namespace skinslice::batch
