@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets into <dir>/<target>/: BMP files made by the test
-// BMP writer (independent of the reader), settings texts, and PNG-writer inputs. Deterministic,
-// so running it again reproduces the committed files.
+// BMP writer (independent of the reader), settings texts, PNG-writer inputs and texts for the
+// classic readers. Deterministic, so running it again reproduces the committed files.
 //
 //   make_fuzz_seeds fuzz/corpus
 #include <algorithm>
@@ -162,6 +162,25 @@ void WritePlaylistSeeds(const fs::path& dir) {
            "Current=#FFFFFF>\nSelectedBG=rgb(1,2,3)\n");
 }
 
+// Texts read both as viscolor.txt and as region.txt.
+void WriteClassicTextSeeds(const fs::path& dir) {
+  std::string vis;
+  for (int i = 0; i < 24; ++i) vis += std::to_string(i * 10) + "," + std::to_string(255 - i) + "," + std::to_string(i) + "\r\n";
+  SaveText(dir, "viscolor_24.txt", vis);
+  SaveText(dir, "viscolor_quirks.txt",
+           "\n0,0,0,\n 98 111 123\n150, 150, 150 // comment\njunk line\n300,1,2\n1 , 2 ,3\n1,,2,3\n-1,2,3\n"
+           "99999999999999999999,0,0\n7\t8\t9\r\n");
+  SaveText(dir, "region_two_polygons.txt",
+           "; shapes\r\n[Normal]\r\nNumPoints=4,4\r\n"
+           "PointList=0,0 275,0 275,14 0,14, 3,14 272,14 272,113 3,113\r\n"
+           "[WindowShade]\r\nNumPoints = 4\r\nPointList = 0,0, 275,0, 275,14, 0,14\r\n");
+  SaveText(dir, "region_quirks.txt",
+           "NumPoints=3\n[normal]\nnumpoints=\"2,3,5 ;note\"\npointlist=,1,1 2,2,0,0,9,0,0,9,-4,=7\n"
+           "[NORMAL]\nNumPoints=3\nPointList=1,1,2,2,3,3\n[Equalizer]\nNumPoints=3,x,3\nPointList='0,0 1,0 0,1 5 5'\n"
+           "[EqualizerWS]\nNumPoints=4\n[Other]\nPointList=0,0,1,1,2,2\n");
+  SaveText(dir, "empty.txt", "");
+}
+
 // The PNG writer target's input: width, height, deflate level, filter set, mode; then pixels.
 std::vector<uint8_t> PngInput(uint8_t w, uint8_t h, uint8_t level, uint8_t filters, uint8_t mode, size_t pixel_bytes) {
   std::vector<uint8_t> bytes{w, h, level, filters, mode};
@@ -203,5 +222,6 @@ int main(int argc, char** argv) {
   WriteLetterScanSeeds(root / "letter_scan");
   WritePlaylistSeeds(root / "playlist_styles");
   WritePngWriterSeeds(root / "png_writer");
+  WriteClassicTextSeeds(root / "classic_text");
   return 0;
 }
