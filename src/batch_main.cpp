@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   options.jobs = std::max(1u, std::thread::hardware_concurrency());
 
   CLI::App app{"Converts skin archives (.wsz, .zip), skin folders and collection folders; each skin goes to\n"
-               "OUTDIR/<name>/web/ exactly as skinslice writes it, and OUTDIR/report.jsonl says what became of\n"
-               "every skin.\n\n"
+               "OUTDIR/<name>/web/ exactly as skinslice writes it, its classic windows to OUTDIR/<name>/classic/,\n"
+               "and OUTDIR/report.jsonl says what became of every skin.\n\n"
                "Exit status: 0 every skin converted, 1 some failed or were not skins, 2 usage error or OUTDIR\n"
                "cannot be written, 130 interrupted.",
                "skinslice-batch"};
@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
                "outcome), OUTDIR/<name>/index.html shows one converted\n"
                "skin; shared files go to OUTDIR/assets/. No skin folder\n"
                "is then named index.html or assets");
+  bool no_classic = false;
+  app.add_flag("--no-classic", no_classic,
+               "Leave out OUTDIR/<name>/classic/: the main window and\n"
+               "equalizer's sheets as PNG files, classic.css, the two\n"
+               "windows as pictures and skin.json");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
   app.set_version_flag("-V,--version", "skinslice-batch 1.0");
   try {
@@ -42,5 +47,6 @@ int main(int argc, char** argv) {
     const int status = app.exit(error);
     return status == 0 ? 0 : skinslice::batch::kCannotRun;
   }
+  options.classic = !no_classic;
   return skinslice::batch::RunBatch(options);
 }

@@ -145,13 +145,13 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
     if (!NextHeader(reading.get(), &entry, display_name)) {
       Raise<EArchiveError>("Cannot read archive \"" + display_name + "\". It changed while it was read");
     }
-    for (size_t k = 0; k < kInputNames.size(); ++k) {
+    for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
       if (choice[k] != index) continue;
       const std::string& entry_name = names[index];
       if (EntryName(entry) != entry_name) {
         Raise<EArchiveError>("Cannot read archive \"" + display_name + "\". It changed while it was read");
       }
-      source.chosen_[k] = Chosen{entry_name, ReadEntryData(reading.get(), entry, entry_name, LimitFor(kInputNames[k]),
+      source.chosen_[k] = Chosen{entry_name, ReadEntryData(reading.get(), entry, entry_name, LimitFor(kSkinInputNames[k]),
                                                            display_name)};
       // An entry stands for one input name only: its base name is that name.
       break;
@@ -168,8 +168,8 @@ bool ArchiveSource::HoldsAnyInput() const {
 }
 
 std::optional<std::string> ArchiveSource::FindInputFile(const std::string& name) const {
-  for (size_t k = 0; k < kInputNames.size(); ++k) {
-    if (kInputNames[k] == name && chosen_[k]) return chosen_[k]->entry_name;
+  for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
+    if (kSkinInputNames[k] == name && chosen_[k]) return chosen_[k]->entry_name;
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// A skin in a zip archive (.wsz, .zip): the entries that stand for the six input names, read
-// into memory. Nothing is ever extracted to disk.
+// A skin in a zip archive (.wsz, .zip): the entries that stand for the input names (the six of
+// the generic sheets and the classic windows' files), read into memory. Nothing is ever extracted to disk.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_run.h"
+#include "batch/entry_rule.h"
 #include "platform/skin_source.h"
 
 struct archive;
@@ -19,7 +19,7 @@ struct archive;
 namespace skinslice::batch {
 
 // No input can be bigger than this uncompressed: a sheet of the largest size the reader accepts
-// (2^24 pixels of 4 bytes) with room for its headers and colour table; the settings file is text.
+// (2^24 pixels of 4 bytes) with room for its headers and colour table; the .txt files are text.
 inline constexpr uint64_t kMaxSheetEntryBytes = (uint64_t{64} << 20) + (uint64_t{64} << 10);
 inline constexpr uint64_t kMaxSettingsEntryBytes = uint64_t{16} << 20;
 
@@ -32,7 +32,7 @@ public:
   // The same for archive bytes in memory; display_name stands for the archive in messages.
   static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name);
 
-  // True when at least one entry stands for one of the six input names.
+  // True when at least one entry stands for one of the input names.
   bool HoldsAnyInput() const;
 
   // The whole name of the entry chosen for name, which is also its real name here.
@@ -48,7 +48,7 @@ private:
 
   static ArchiveSource Read(const OpenArchive& open, const std::string& display_name);
 
-  std::array<std::optional<Chosen>, kInputNames.size()> chosen_;
+  std::array<std::optional<Chosen>, kSkinInputNames.size()> chosen_;
 };
 
 }  // namespace skinslice::batch

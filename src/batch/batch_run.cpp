@@ -211,7 +211,7 @@ int RunBatch(const BatchOptions& options) {
       while (!g_interrupted.load()) {
         const size_t index = next_input.fetch_add(1);
         if (index >= inputs.size()) break;
-        collector.Put(index, ConvertSkinInput(inputs[index], outdir, outdir_path));
+        collector.Put(index, ConvertSkinInput(inputs[index], outdir, outdir_path, options.classic));
       }
       collector.WorkerDone();
     });

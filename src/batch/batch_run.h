@@ -14,6 +14,7 @@ struct BatchOptions {
   bool quiet = false;
   bool recursive = false;
   bool gallery = false;             // also the pages of batch/gallery.h
+  bool classic = true;              // OUTDIR/<name>/classic/ beside web/
 };
 
 // Exit statuses.

@@ -24,13 +24,13 @@ size_t EntryDepth(std::string_view entry_name) {
   return static_cast<size_t>(std::count_if(entry_name.begin(), entry_name.end(), [](char c) { return c == '/' || c == '\\'; }));
 }
 
-std::array<std::optional<size_t>, kInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names) {
-  std::array<std::optional<size_t>, kInputNames.size()> chosen{};
+std::array<std::optional<size_t>, kSkinInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names) {
+  std::array<std::optional<size_t>, kSkinInputNames.size()> chosen{};
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string_view base = EntryBaseName(names[i]);
-    for (size_t k = 0; k < kInputNames.size(); ++k) {
-      if (!EqualIgnoringAsciiCase(base, kInputNames[k])) continue;
-      if (!chosen[k] || Rank(names[i], kInputNames[k]) < Rank(names[*chosen[k]], kInputNames[k])) chosen[k] = i;
+    for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
+      if (!EqualIgnoringAsciiCase(base, kSkinInputNames[k])) continue;
+      if (!chosen[k] || Rank(names[i], kSkinInputNames[k]) < Rank(names[*chosen[k]], kSkinInputNames[k])) chosen[k] = i;
     }
   }
   return chosen;

@@ -1,4 +1,4 @@
-// Which archive entries stand for the six input names.
+// Which archive entries stand for the input names.
 #pragma once
 
 #include <array>
@@ -9,8 +9,20 @@
 #include <vector>
 
 #include "app/conversion_run.h"
+#include "classic/classic_inputs.h"
 
 namespace skinslice::batch {
+
+// Every name a skin is read from: the six of the generic sheets, then the classic windows'
+// files. A folder or archive holding any of them is a skin.
+inline constexpr std::array<std::string_view, kInputNames.size() + classic::kClassicInputNames.size()>
+    kSkinInputNames = [] {
+      std::array<std::string_view, kInputNames.size() + classic::kClassicInputNames.size()> names{};
+      size_t i = 0;
+      for (std::string_view name : kInputNames) names[i++] = name;
+      for (std::string_view name : classic::kClassicInputNames) names[i++] = name;
+      return names;
+    }();
 
 // The base name of an archive entry: what follows its last "/" or "\" (archives made on other
 // systems use either).
@@ -19,10 +31,10 @@ std::string_view EntryBaseName(std::string_view entry_name);
 // Separators in the entry name: 0 for an entry at the archive's top.
 size_t EntryDepth(std::string_view entry_name);
 
-// For each input name (kInputNames order), the index of the entry that stands for it among the
+// For each input name (kSkinInputNames order), the index of the entry that stands for it among the
 // names of the archive's regular files: the candidates are the entries whose base name equals the
 // input name ignoring ASCII case; the shallowest wins, then the exact spelling, then the first in
 // byte order of the whole entry name.
-std::array<std::optional<size_t>, kInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names);
+std::array<std::optional<size_t>, kSkinInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names);
 
 }  // namespace skinslice::batch

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/conversion_run.h"
+#include "batch/entry_rule.h"
 #include "platform/ascii_case.h"
 #include "platform/exceptions.h"
 #include "platform/folder_source.h"
@@ -39,7 +39,7 @@ bool HasZipSignature(const std::string& path) {
 bool IsSkinFolder(const std::string& path) {
   try {
     const FolderSource folder = FolderSource::Open(path);
-    return std::any_of(kInputNames.begin(), kInputNames.end(),
+    return std::any_of(kSkinInputNames.begin(), kSkinInputNames.end(),
                        [&](std::string_view name) { return folder.FindInputFile(std::string(name)).has_value(); });
   } catch (const Exception&) {
     return true;  // cannot be looked into: taken as a skin, whose conversion then says why

@@ -16,7 +16,7 @@ struct SkinInput {
 };
 
 // Expands the command line's inputs, in order: a file is an archive; a folder holding any of the
-// six input names at its top (in any letter case) is a skin folder; any other folder is a
+// input names (kSkinInputNames) at its top, in any letter case, is a skin folder; any other folder is a
 // collection, whose archives (by extension .wsz/.zip or by a zip signature) and skin folders one
 // level down are taken in byte order of their names, deeper with recursive. An input that does
 // not exist raises EFOpenError naming it.

@@ -10,9 +10,12 @@
 #include "batch/archive_source.h"
 #include "batch/batch_errors.h"
 #include "batch/outdir_files.h"
+#include "batch/skin_json.h"
+#include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
 #include "platform/output_folder.h"
 #include "platform/system_errors.h"
+#include "text/text_file.h"
 
 namespace skinslice::batch {
 namespace {
@@ -45,24 +48,53 @@ int MakeFolderIn(int parent, const std::string& name, const std::string& display
   return fd;
 }
 
-OutputFolder MakeSkinOutput(int outdir, const std::string& outdir_path, const std::string& name) {
-  const std::string skin_path = outdir_path + "/" + name;
-  const int skin_fd = MakeFolderIn(outdir, name, skin_path);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{skin_fd};
-  const std::string web_path = skin_path + "/" + kOutputDirectory;
-  return OutputFolder::FromDescriptor(MakeFolderIn(skin_fd, kOutputDirectory, web_path), web_path);
-}
+// The skin's folder in OUTDIR, open while its subfolders are made.
+class SkinFolder {
+public:
+  SkinFolder(int outdir, const std::string& outdir_path, const std::string& name)
+      : path_(outdir_path + "/" + name), fd_(MakeFolderIn(outdir, name, path_)) {}
+  ~SkinFolder() { ::close(fd_); }
+  SkinFolder(const SkinFolder&) = delete;
+  SkinFolder& operator=(const SkinFolder&) = delete;
+
+  OutputFolder Subfolder(const std::string& name) const {
+    const std::string path = path_ + "/" + name;
+    return OutputFolder::FromDescriptor(MakeFolderIn(fd_, name, path), path);
+  }
+
+private:
+  std::string path_;
+  int fd_;
+};
+
+constexpr const char* kSkinJsonName = "skin.json";
 
 void Fail(SkinRecord& record, const Exception& error, const std::string& file) {
   record.outcome = Outcome::kFailed;
   record.error = SkinError{error.ClassName(), error.Message(), file};
 }
 
-void ConvertFrom(const SkinSource& source, SkinRecord& record, int outdir, const std::string& outdir_path) {
-  const OutputFolder output = MakeSkinOutput(outdir, outdir_path, record.name);
+// classic/ beside web/: its files, the classic inputs' warnings and skin.json.
+void ConvertClassicInto(const SkinSource& source, const SkinFolder& folder, SkinRecord& record, std::string& current_file) {
+  const std::string directory = classic::kClassicDirectory;
+  current_file = record.name + "/" + directory;
+  const OutputFolder output = folder.Subfolder(directory);
+  classic::ClassicSummary summary = classic::ConvertClassic(
+      source, output, record.name, [&](const std::string& name) { current_file = directory + "/" + name; });
+  for (classic::ClassicWarning& warning : summary.warnings) {
+    record.warnings.push_back(ConversionWarning{std::move(warning.code), std::move(warning.file), std::move(warning.message)});
+  }
+  record.classic_written = summary.written;
+  current_file = directory + "/" + kSkinJsonName;
+  WriteTextFile(output, kSkinJsonName, SkinJson(summary));
+  record.classic_written.push_back(kSkinJsonName);
+  // main.bmp read, so window-main.png was drawn over it.
+  record.main_window = summary.has_main_window;
+}
+
+void ConvertFrom(const SkinSource& source, SkinRecord& record, int outdir, const std::string& outdir_path, bool classic) {
+  const SkinFolder folder(outdir, outdir_path, record.name);
+  const OutputFolder output = folder.Subfolder(kOutputDirectory);
   RecordingObserver observer(record);
   try {
     ConvertSkin(source, output, &observer);
@@ -70,12 +102,23 @@ void ConvertFrom(const SkinSource& source, SkinRecord& record, int outdir, const
     Fail(record, error, observer.CurrentFile());
     return;
   }
+  if (classic) {
+    std::string current_file;
+    try {
+      ConvertClassicInto(source, folder, record, current_file);
+    } catch (const EOutputFolderError&) {
+      throw;
+    } catch (const Exception& error) {
+      Fail(record, error, current_file);
+      return;
+    }
+  }
   record.outcome = Outcome::kConverted;
 }
 
 }  // namespace
 
-SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::string& outdir_path) {
+SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::string& outdir_path, bool classic) {
   SkinRecord record;
   record.name = input.name;
   record.source = input.source;
@@ -87,10 +130,10 @@ SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::strin
           record.outcome = Outcome::kNotASkin;
           return record;
         }
-        ConvertFrom(source, record, outdir, outdir_path);
+        ConvertFrom(source, record, outdir, outdir_path, classic);
       } else {
         const FolderSource source = FolderSource::Open(input.source);
-        ConvertFrom(source, record, outdir, outdir_path);
+        ConvertFrom(source, record, outdir, outdir_path, classic);
       }
     } catch (const std::bad_alloc&) {
       Raise<EOutOfMemory>(kOutOfMemoryMessage);

@@ -31,6 +31,7 @@ std::string RecordJson(const SkinRecord& record) {
     line["warnings"].push_back({{"code", warning.code}, {"file", warning.file}, {"message", warning.message}});
   }
   line["files"] = record.files;
+  line["classic_files"] = record.classic_written.size();
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

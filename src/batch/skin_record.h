@@ -28,9 +28,12 @@ struct SkinRecord {
   std::vector<ConversionWarning> warnings;
   size_t files = 0;
   std::vector<std::string> written;  // the plain names of the files written to web/, in order
+  std::vector<std::string> classic_written;  // the same for classic/
+  bool main_window = false;                  // classic/window-main.png drawn over main.bmp
 };
 
-// One line of report.jsonl, without its line end: keys in a fixed order; bytes that are not
+// One line of report.jsonl, without its line end: keys in a fixed order ("classic_files" counts
+// the files of classic/, "files" those of web/); bytes that are not
 // UTF-8 (names from old archives) are replaced, so the line is always valid JSON.
 std::string RecordJson(const SkinRecord& record);
 

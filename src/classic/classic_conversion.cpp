@@ -45,7 +45,8 @@ std::string OutsideMessage(std::string_view file, int32_t width, int32_t height,
 
 class ClassicRun {
 public:
-  ClassicRun(const SkinSource& source, const OutputFolder& output) : source_(source), output_(output) {}
+  ClassicRun(const SkinSource& source, const OutputFolder& output, const std::function<void(const std::string&)>& writing)
+      : source_(source), output_(output), writing_(writing) {}
 
   void ReadSheets() {
     for (size_t i = 0; i < kSheetCount; ++i) {
@@ -88,6 +89,7 @@ public:
       if (sheets[i] != nullptr) SavePng(*sheets[i], std::string(SheetStemOf(static_cast<Sheet>(i))) + ".png");
     }
     const SheetsPresent present = PresentSheets(sheets);
+    if (writing_) writing_(kClassicCssName);
     WriteTextFile(output_, kClassicCssName, ClassicCss(present, summary_.vis_colors, summary_.regions));
     summary_.written.push_back(kClassicCssName);
     WriteWindow(DefaultMainWindow(), sheets, title, kMainWindowName);
@@ -138,6 +140,7 @@ private:
   }
 
   void SavePng(const TBitmap& bitmap, const std::string& name) {
+    if (writing_) writing_(name);
     SaveClassicPng(bitmap, output_, name);
     summary_.written.push_back(name);
   }
@@ -148,14 +151,16 @@ private:
 
   const SkinSource& source_;
   const OutputFolder& output_;
+  const std::function<void(const std::string&)>& writing_;
   std::array<std::optional<TBitmap>, kSheetCount> bitmaps_;
   ClassicSummary summary_;
 };
 
 }  // namespace
 
-ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title) {
-  ClassicRun run(source, output);
+ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
+                              const std::function<void(const std::string&)>& writing) {
+  ClassicRun run(source, output, writing);
   run.ReadSheets();
   run.ReadTexts();
   run.WriteFiles(title);

@@ -2,6 +2,8 @@
 // pictures, into the classic/ folder beside web/.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "classic/classic_summary.h"
@@ -21,8 +23,10 @@ inline constexpr const char* kEqualizerWindowName = "window-equalizer.png";
 
 // Reads every classic input of source, writes classic/ into output. An unreadable input is left
 // out with a warning; a failure to write raises (the batch fails the skin as for web/). title is
-// spelt in the main window's song title (UTF-8).
-// A window picture is written when a sheet it draws from in its default state has read.
-ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title);
+// spelt in the main window's song title (UTF-8). A window picture is written when a sheet it
+// draws from in its default state has read. writing, when given, hears each file name before
+// the file is written: the one an error that comes next is about.
+ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
+                              const std::function<void(const std::string&)>& writing = {});
 
 }  // namespace skinslice::classic
