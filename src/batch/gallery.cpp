@@ -72,6 +72,11 @@ std::string GalleryDataLine(const SkinRecord& record) {
     }
   }
   skin["sheets"] = std::move(sheets);
+  // The card shows classic/window-main.png when it was drawn over main.bmp.
+  const bool converted = record.outcome == Outcome::kConverted;
+  const auto& classic = record.classic_written;
+  skin["main_window"] = converted && record.main_window;
+  skin["classic"] = converted && std::find(classic.begin(), classic.end(), "classic.css") != classic.end();
   return "S(" + ScriptJson(skin) + ");";
 }
 
@@ -80,12 +85,19 @@ std::string SkinPageHtml(const SkinRecord& record) {
   const std::string name = HtmlText(ShownName(record));
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const std::string& file : record.written) files.push_back(ValidUtf8(file));
+  // classic/: the page links classic/classic.css only when it is listed here.
+  nlohmann::ordered_json classic_files = nlohmann::ordered_json::array();
+  for (const std::string& file : record.classic_written) classic_files.push_back(ValidUtf8(file));
   ReplaceOnce(page, "<title>Skin preview</title>", "<title>" + name + " · skin preview</title>");
   ReplaceOnce(page, "<h1>Skin preview</h1>", "<nav><a href=\"../index.html\">All skins</a></nav>\n  <h1>" + name + "</h1>");
   ReplaceOnce(page, "href=\"preview.css\"", "href=\"../assets/preview.css\"");
   ReplaceOnce(page, "src=\"preview.js\"", "src=\"../assets/preview.js\"");
   ReplaceOnce(page, "<script id=\"web-files\" type=\"application/json\">null</script>",
               "<script id=\"web-files\" type=\"application/json\">" + ScriptJson(files) + "</script>");
+  ReplaceOnce(page, "<script id=\"classic-files\" type=\"application/json\">null</script>",
+              "<script id=\"classic-files\" type=\"application/json\">" + ScriptJson(classic_files) + "</script>");
+  ReplaceOnce(page, "<script id=\"skin-name\" type=\"application/json\">null</script>",
+              "<script id=\"skin-name\" type=\"application/json\">" + ScriptJson(ShownName(record)) + "</script>");
   return page;
 }
 

@@ -50,12 +50,14 @@ private:
 };
 
 // The line of the data for a record, without its line end: S({...}); with the name shown (in
-// UTF-8), the URL segment of its folder, source, outcome, error, warnings, number of files and the
-// sheets it has (stems of the PNG files written).
+// UTF-8), the URL segment of its folder, source, outcome, error, warnings, number of files, the
+// sheets it has (stems of the PNG files written), "main_window" (classic/window-main.png drawn
+// over main.bmp) and "classic" (classic/classic.css written).
 std::string GalleryDataLine(const SkinRecord& record);
 
-// The page of a converted skin: the preview page with the skin's name, the files of its web/, the
-// shared script and stylesheet in ../assets/ and a link back to the gallery.
+// The page of a converted skin: the preview page with the skin's name, the files of its web/ and
+// classic/ (whose classic.css the page links when it is listed), the shared script and
+// stylesheet in ../assets/ and a link back to the gallery.
 std::string SkinPageHtml(const SkinRecord& record);
 
 }  // namespace skinslice::batch
