@@ -126,7 +126,7 @@ distinct=$(md5sum "$work"/out/archives/*/web/pledit_tal.png | cut -d ' ' -f 1 | 
 } | tee "$results/check.txt"
 
 section "classic sheets: our PNGs against 24-bit PNGs at level 9, best filter per row"
-"$build/classic_sizes" "$coll/unpacked" "$work/out/folders" | tee "$results/classic-sizes.tsv"
+"$build/bench/classic_sizes" "$coll/unpacked" "$work/out/folders" | tee "$results/classic-sizes.tsv"
 bash "$work/clean.sh"
 
 section "times: $rounds rounds of $count skins, each contender once per round in random order"
