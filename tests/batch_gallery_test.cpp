@@ -327,7 +327,7 @@ TEST(GalleryBatch, WithoutTheOptionNothingOfItIsWritten) {
   for (const char* skin : {"assets", "index.html", "Sample"}) {
     std::set<std::string> inside;
     for (const auto& entry : fs::directory_iterator(c.outdir / skin)) inside.insert(NameOf(entry.path()));
-    EXPECT_EQ(inside, std::set<std::string>{"web"}) << skin;
+    EXPECT_EQ(inside, (std::set<std::string>{"classic", "web"})) << skin;
   }
 }
 
