@@ -2,11 +2,14 @@
 //
 // assets/gallery-data.js calls S() once per skin, in report order, with
 //   { name, href, source, outcome: "converted" | "failed" | "not a skin",
-//     error: null | { class, message, file }, warnings: [{ code, file, message }], files, sheets }
-// where href is the skin's folder as a URL segment and sheets the stems of the sheets it has.
-// Collections run to tens of thousands of skins, so only the cards near the visible part of the
-// list are built (all cards have one size, which makes the list's height known without them), and
-// their images load lazily. Every text from the data goes into the page as text, never as markup.
+//     error: null | { class, message, file }, warnings: [{ code, file, message }], files, sheets,
+//     main_window, classic }
+// where href is the skin's folder as a URL segment, sheets the stems of the sheets it has, and
+// main_window tells that classic/window-main.png was written. Collections run to tens of thousands of
+// skins, so only the cards near the visible part of the list are built (all cards have one size,
+// which makes the list's height known without them), their images load lazily, and a card that
+// leaves the page drops its images' requests. Every text from the data goes into the page as text,
+// never as markup.
 "use strict";
 (() => {
   const records = [];
@@ -82,8 +85,16 @@
   }
 
   function thumbnail(record) {
-    const stem = thumbOrder.find((s) => record.sheets.includes(s));
     const box = element("div", "thumb");
+    if (record.main_window) {
+      // The main window as the converter composed it: one image per card.
+      box.classList.add("window", "main-window");
+      box.title = "main window (classic/window-main.png)";
+      const img = pieceImage(`${record.href}/classic/window-main.png`, thumbWidth, thumbHeight, 0, 0);
+      box.append(img);
+      return box;
+    }
+    const stem = thumbOrder.find((s) => record.sheets.includes(s));
     if (!stem) {
       box.classList.add("textual");
       box.append(element("p", "note", "No sheet bitmap: only the playlist colours (pledit.css)."));
@@ -192,6 +203,11 @@
       el.style.top = `${Math.floor(i / columns) * pitch}px`;
       next.set(index, el);
     }
+    // A card scrolled past drops its images: their requests are cancelled rather than left to hold
+    // up those of the cards where the scroll stops.
+    for (const [index, el] of shown) {
+      if (!next.has(index)) for (const img of el.querySelectorAll("img")) img.removeAttribute("src");
+    }
     // In list order, so that reading and tabbing go from card to card as they stand.
     box.replaceChildren(...next.values());
     shown = next;
@@ -216,7 +232,6 @@
     document.getElementById("no-match").hidden = matching.length > 0 || records.length === 0;
     document.getElementById("shown-count").textContent =
       matching.length === records.length ? "" : `${plural(matching.length, "skin", "skins")} shown`;
-    shown = new Map();
     layout();
     render();
     // Kept with the history entry, so that coming back from a skin's page shows the same list.

@@ -228,35 +228,35 @@
     return rows;
   }
 
-  // The skin's name in text.bmp cells: lower case, accents removed, but Å Ö Ä keep their own cells;
-  // < { and > } borrow the bracket cells; anything else is a space. 31 cells.
-  const textCells = (() => {
-    const cells = new Map();
-    for (const ch of "abcdefghijklmnopqrstuvwxyz0123456789") cells.set(ch, ch);
-    const named = {
-      '"': "dquote", "@": "at", " ": "space", "\u2026": "ellipsis", ".": "period", ":": "colon", "(": "lparen",
-      ")": "rparen", "-": "minus", "'": "apos", "!": "bang", _: "underscore", "+": "plus", "\\": "backslash",
-      "/": "slash", "[": "lbracket", "]": "rbracket", "^": "caret", "&": "amp", "%": "percent", ",": "comma",
-      "=": "equals", $: "dollar", "#": "hash", "?": "question", "*": "star", "<": "lbracket", "{": "lbracket",
-      ">": "rbracket", "}": "rbracket", "\u00e5": "a_ring", "\u00f6": "o_uml", "\u00e4": "a_uml",
-    };
-    for (const [ch, name] of Object.entries(named)) cells.set(ch, name);
-    return cells;
-  })();
+  // The skin's name in text.bmp cells: letters folded to lower case with accents removed (the
+  // base letters of U+00C0..U+017F below; a blank where a character has none), but Å Ö Ä keep
+  // their own cells; < { and > } borrow the bracket cells; anything else is a space. 31 cells.
+  const latinBaseLetters =
+    "aaaaaa ceeeeiiii nooooo  uuuuy  " +  // U+00C0
+    "aaaaaa ceeeeiiii nooooo  uuuuy y" +  // U+00E0
+    "aaaaaaccccccccdd  eeeeeeeeeegggg" +  // U+0100
+    "gggghh  iiiiiiiii   jjkk llllll " +  // U+0120
+    "   nnnnnn   oooooo  rrrrrrssssss" +  // U+0140
+    "sstttt  uuuuuuuuuuuuwwyyyzzzzzz ";   // U+0160
+  const textCells = new Map([..."abcdefghijklmnopqrstuvwxyz0123456789"].map((ch) => [ch, ch]));
+  for (const [chars, name] of [['"', "dquote"], ["@", "at"], [".", "period"], [":", "colon"], ["(", "lparen"],
+    [")", "rparen"], ["-", "minus"], ["'", "apos"], ["!", "bang"], ["_", "underscore"], ["+", "plus"],
+    ["\\", "backslash"], ["/", "slash"], ["[<{", "lbracket"], ["]>}", "rbracket"], ["^", "caret"], ["&", "amp"],
+    ["%", "percent"], [",", "comma"], ["=", "equals"], ["$", "dollar"], ["#", "hash"], ["?", "question"],
+    ["*", "star"], ["\u00c5\u00e5", "a_ring"], ["\u00d6\u00f6", "o_uml"], ["\u00c4\u00e4", "a_uml"],
+    ["\u2026", "ellipsis"]]) {
+    for (const ch of chars) textCells.set(ch, name);
+  }
+  function textCell(ch) {
+    const code = ch.codePointAt(0);
+    if (code < 0x80) ch = ch.toLowerCase();
+    else if (code >= 0xc0 && code < 0x180 && !textCells.has(ch)) ch = latinBaseLetters[code - 0xc0];
+    return `text_${textCells.get(ch) ?? "space"}`;
+  }
   function titleCells(name) {
-    const out = [];
-    for (const raw of Array.from(name).slice(0, 31)) {
-      let ch = raw.toLowerCase();
-      const code = ch.codePointAt(0);
-      // Accents of Latin-1 Supplement and Latin Extended-A come off, except on å ö ä.
-      if (code >= 0xc0 && code <= 0x17f && !"\u00e5\u00f6\u00e4".includes(ch)) {
-        ch = ch.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
-      }
-      out.push(`text_${cells(ch)}`);
-    }
-    while (out.length < 31) out.push("text_space");
-    return out;
-    function cells(ch) { return textCells.get(ch) ?? "space"; }
+    const cells = Array.from(name).slice(0, 31).map(textCell);
+    while (cells.length < 31) cells.push("text_space");
+    return cells;
   }
 
   // ---- What each element shows ---------------------------------------------------------------
@@ -350,7 +350,7 @@
     const focused = s.focused === "equalizer";
     const thumb = (name) => (held(s, name) ? "eqmain_thumb_pressed" : "eqmain_thumb");
     const thumbOffset = (name, e) => Math.floor((travel[name] * (100 - e)) / 100);
-    const shadePressed = hasSprite("eq_ex_shade_pressed") ? "eq_ex_shade_pressed" : "eqmain_shade_pressed_fallback";
+    const shadePressed = hasSprite("eq_ex_shaded_active") ? "eq_ex_shade_pressed" : "eqmain_shade_pressed_fallback";
     const out = {
       equalizer_title: focused ? "eqmain_title_active" : "eqmain_title_inactive",
       equalizer_shade: held(s, "equalizer_shade") ? shadePressed : null,
@@ -609,22 +609,22 @@
 
   function start() {
     const box = document.getElementById("classic-windows");
+    // Which sheets the skin has, told by the sprite classes classic.css holds: one sprite per sheet.
+    const mainSheets = ["main_bg", "titlebar_active", "cbuttons_play", "shufrep_shuffle", "posbar_bg", "volume_bg_0",
+      "balance_bg_0", "monoster_mono_off", "playpaus_stop", "numbers_0", "nums_ex_0", "text_space"];
+    const eqSheets = ["eqmain_bg", "eq_ex_shaded_active"];
     const probe = div();
     box.append(probe);
-    const spriteCache = new Map();
-    hasSprite = (sprite) => {
-      if (!spriteCache.has(sprite)) {
-        probe.className = `skin_${sprite}`;
-        spriteCache.set(sprite, getComputedStyle(probe).backgroundImage !== "none");
-      }
-      return spriteCache.get(sprite);
-    };
-    // A window is shown when the skin has any of its sheets.
-    const showMain = ["main_bg", "titlebar_active", "cbuttons_play", "shufrep_shuffle", "posbar_bg", "volume_bg_0",
-      "balance_bg_0", "monoster_mono_off", "playpaus_stop", "numbers_0", "nums_ex_0", "text_space"].some(hasSprite);
-    const showEq = ["eqmain_bg", "eq_ex_shaded_active"].some(hasSprite);
-    hasCurve = hasSprite("eqmain_graph_colors");
+    const present = new Set([...mainSheets, ...eqSheets].filter((sprite) => {
+      probe.className = `skin_${sprite}`;
+      return getComputedStyle(probe).backgroundImage !== "none";
+    }));
     probe.remove();
+    hasSprite = (sprite) => present.has(sprite);
+    // A window is shown when the skin has any of its sheets.
+    const showMain = mainSheets.some(hasSprite);
+    const showEq = eqSheets.some(hasSprite);
+    hasCurve = hasSprite("eqmain_bg");
     if (!showMain && !showEq) {
       box.remove();
       return;

@@ -1,11 +1,15 @@
 // Loads the gallery that skinslice-batch --gallery wrote for run.sh's small collection, in headless
 // Chromium, over a loopback server and from disk (file://), and checks it against the batch's own
 // report.jsonl and the files on disk: one card per skin in report order with its name, outcome and
-// warnings; failed and "not a skin" inputs with their error; each converted card's window drawn
-// from that skin's pieces, every image loaded at its own size; filters by name and outcome showing
-// exactly the skins they should; a skin's page opening from its card with its windows and hover
-// title bar; names made of markup staying text; and, with 5,000 made-up skins, far fewer cards in
-// the page than skins. No request may fail, no console error be logged, no dialog open.
+// warnings; failed and "not a skin" inputs with their error; each converted card's window: the
+// main window (classic/window-main.png, one image) where the skin has main.bmp, else drawn from its
+// pieces, every image loaded at its own size; filters by name and outcome showing exactly the skins
+// they should; a skin's page opening from its card with its windows, live main window and hover
+// title bar; names made of markup staying text; with 5,000 made-up skins, far fewer cards in the
+// page than skins; and, on a collection of 5,000 skins each with its own files, the cards where a
+// fast scroll of 20,000 px stops show within one second, the requests of the cards scrolled past
+// being cancelled (the one measurement of time among the tests, as the gallery promises it). No
+// request may fail, no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
 // screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
@@ -182,6 +186,15 @@ function expectedSummary(records) {
     `${plural(count((r) => r.outcome === "not a skin"), "not a skin", "not skins")}.`;
 }
 
+// Whether a skin's card shows its main window: the batch found main.bmp (skin.json lists the inputs)
+// and composed window-main.png.
+function hasMainWindow(name) {
+  const classic = Buffer.concat([Buffer.from(`${galleryDir}/`), folderBytes.get(name), Buffer.from("/classic/")]);
+  const file = (f) => Buffer.concat([classic, Buffer.from(f)]);
+  if (!fs.statSync(file("window-main.png"), { throwIfNoEntry: false })?.isFile()) return false;
+  return JSON.parse(fs.readFileSync(file("skin.json"), "utf8")).inputs.some((i) => i.name === "main.bmp");
+}
+
 // The sheets a converted skin has, from the files in its web/.
 function sheetsOnDisk(name) {
   const web = Buffer.concat([Buffer.from(`${galleryDir}/`), folderBytes.get(name), Buffer.from("/web")]);
@@ -193,7 +206,7 @@ function sheetsOnDisk(name) {
 // What run.sh put in the collection, in the byte order of the inputs' names.
 const collection = [
   [markupName, "converted"], ["broken", "failed"], [latin1Name, "converted"], ["colours", "converted"],
-  ["no-video", "converted"], ["only-text", "converted"], ["other-player", "not a skin"], ["sample", "converted"],
+  ["no-main", "converted"], ["no-video", "converted"], ["only-text", "converted"], ["other-player", "not a skin"], ["sample", "converted"],
   ["tinted", "converted"], ["zero-letters", "converted"],
 ];
 
@@ -261,11 +274,22 @@ describe("gallery over a loopback server", () => {
     }
   });
 
-  test("each converted card draws a window from its own skin's pieces, every image loaded at its size", async () => {
+  test("each converted card shows its main window, or draws a window from its own skin's pieces, every image loaded at its size", async () => {
     const order = ["pledit", "gen", "video", "mb", "avs"];
+    const withMain = report.filter((r) => r.outcome === "converted" && hasMainWindow(r.name)).map((r) => r.name);
+    assert.deepEqual(withMain.sort(), collection.filter(([n, o]) => o === "converted" && !["no-main", "only-text"].includes(n)).map(([n]) => n).sort(),
+      "every skin with main.bmp has its main window");
     for (const [index, r] of report.entries()) {
       if (r.outcome !== "converted") continue;
       const images = await cardImages(page, index);
+      if (hasMainWindow(r.name)) {
+        assert.equal(images.length, 1, `${r.name}: one image`);
+        const [img] = images;
+        assert.equal(img.path, `/${segment(folderBytes.get(r.name))}/classic/window-main.png`, `${r.name}: its main window`);
+        assert.deepEqual([img.w, img.h, img.layoutW, img.layoutH], [275, 116, 275, 116], `${r.name}: loaded at its size`);
+        assert.equal(img.loading, "lazy");
+        continue;
+      }
       const sheets = sheetsOnDisk(r.name);
       const stem = order.find((s) => sheets.has(s));
       if (!stem) {
@@ -341,8 +365,16 @@ describe("gallery over a loopback server", () => {
       await page.waitForLoadState("load");
       assert.equal(await page.textContent("h1"), name);
       assert.equal(await page.title(), `${name} · skin preview`);
-      const shown = await page.$$eval(".window-box", (boxes) => boxes.filter((b) => b.checkVisibility()).map((b) => b.dataset.sheet));
+      const shown = await page.$$eval(".windows .window-box", (boxes) => boxes.filter((b) => b.checkVisibility()).map((b) => b.dataset.sheet));
       assert.deepEqual(shown, windows);
+      // The live main window and equalizer, from the skin's classic/.
+      await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready");
+      assert.equal(await page.locator("#main-window").isVisible(), true);
+      assert.equal(await page.locator("#equalizer-window").isVisible(), true);
+      if (name === "sample") {
+        const cells = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
+        assert.deepEqual(cells.slice(0, 7), [..."sample"].map((c) => `skin_text_${c}`).concat("skin_text_space"), "title spells the name");
+      }
       // Every piece of the page loaded from the skin's own web/.
       const pieces = await page.$$eval("section.sheet img", (imgs) => imgs.map((i) => ({ ok: i.complete && i.naturalWidth > 0, src: i.src })));
       assert.ok(pieces.length > 0 && pieces.every((p) => p.ok), "pieces loaded");
@@ -425,6 +457,7 @@ describe("a gallery of 5,000 skins", () => {
       error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "synthetic ${i}.wsz"`, file: `synthetic ${i}.wsz` } : null,
       warnings: outcome === "converted" && i % 10 === 0 ? [{ code: "zero-width-letters", file: "gen.bmp", message: "letters of width 0" }] : [],
       files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
+      main_window: outcome === "converted" && i % 13 !== 5, classic: outcome === "converted",
     };
   });
   let page;
@@ -469,5 +502,105 @@ describe("a gallery of 5,000 skins", () => {
     const broken = await page.$$eval("img", (imgs) => imgs.filter((i) => i.complete && i.naturalWidth === 0).map((i) => i.src));
     assert.deepEqual(broken, []);
     checkNoProblems(problems);
+  });
+});
+
+// ---- A fast scroll through a large collection ----------------------------------------------------
+
+describe("a fast scroll through 5,000 skins", () => {
+  const count = 5000;
+  const scroll = 20000;  // px, in 40 steps of one frame each
+  // Each image is answered after this long, as from a server busy reading a large collection from
+  // disk: requests left running for cards scrolled past would then hold up the others.
+  const imageDelay = 25;  // ms
+  const sample = report.find((r) => r.name === "sample");
+  const sampleFolder = folderBytes.get(sample.name);
+  const records = Array.from({ length: count }, (_, i) => ({
+    name: `skin ${i}`, href: `skins/${i}`, source: `collection/skin ${i}.wsz`, outcome: "converted", error: null,
+    warnings: [], files: sample.files, sheets: [...sheetsOnDisk("sample")], main_window: true, classic: true,
+  }));
+  let base;
+  let servedImages = 0;
+
+  before(async () => {
+    // skins/<i>/... is the sample skin's folder: every skin has URLs of its own, as in a real
+    // collection, so that no card's image comes from the cache.
+    const server = http.createServer((req, res) => {
+      const pathname = new URL(req.url, "http://127.0.0.1").pathname;
+      const type = contentTypes[path.extname(pathname)] ?? "application/octet-stream";
+      if (pathname === "/assets/gallery-data.js") {
+        res.writeHead(200, { "content-type": type }).end(records.map((r) => `S(${JSON.stringify(r)});\n`).join(""));
+        return;
+      }
+      const skin = pathname.match(/^\/skins\/\d+(\/.*)$/);
+      const bytes = skin ? Buffer.concat([Buffer.from("/"), sampleFolder, Buffer.from(skin[1])]) : pathBytes(pathname);
+      const file = bytes && Buffer.concat([Buffer.from(galleryDir), bytes]);
+      if (!file || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+        res.writeHead(404).end();
+        return;
+      }
+      setTimeout(() => {
+        ++servedImages;
+        res.writeHead(200, { "content-type": type, "cache-control": "no-store" });
+        fs.createReadStream(file).pipe(res);
+      }, type === "image/png" ? imageDelay : 0);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    servers.push(server);
+    base = `http://127.0.0.1:${server.address().port}`;
+  });
+
+  test("the cards where the scroll stops show within one second; the requests of cards scrolled past are cancelled", async (t) => {
+    const page = await context.newPage();
+    const requests = { started: 0, finished: 0, cancelled: 0, failed: [] };
+    const errors = [];
+    page.on("request", (r) => { if (r.url().endsWith(".png")) ++requests.started; });
+    page.on("requestfinished", (r) => { if (r.url().endsWith(".png")) ++requests.finished; });
+    page.on("requestfailed", (r) => {
+      if (r.url().endsWith(".png") && r.failure()?.errorText === "net::ERR_ABORTED") ++requests.cancelled;
+      else requests.failed.push(`${r.url()} ${r.failure()?.errorText}`);
+    });
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(`${base}/index.html`, { waitUntil: "load" });
+    await page.waitForFunction(() => [...document.querySelectorAll("#cards .card")]
+      .filter((c) => { const b = c.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; })
+      .every((c) => [...c.querySelectorAll("img")].every((i) => i.complete && i.naturalWidth > 0)));
+
+    // The scroll, and then the time until every card in view has its image, measured in the page.
+    const result = await page.evaluate(async (distance) => {
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const start = scrollY;
+      const began = performance.now();
+      for (let i = 0; i < 40; ++i) {
+        scrollBy(0, distance / 40);
+        await frame();
+      }
+      const stopped = performance.now();
+      const inView = () => [...document.querySelectorAll("#cards .card")]
+        .filter((c) => { const b = c.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; });
+      for (;;) {
+        const cards = inView();
+        if (cards.length > 0 && cards.every((c) => [...c.querySelectorAll("img")].every((i) => i.complete && i.naturalWidth > 0))) {
+          return { scrolled: scrollY - start, scrollMs: stopped - began, shownMs: performance.now() - stopped, cards: cards.length };
+        }
+        if (performance.now() - stopped > 20000) return { scrolled: scrollY - start, scrollMs: stopped - began, shownMs: Infinity, cards: cards.length };
+        await frame();
+      }
+    }, scroll);
+    await page.waitForLoadState("networkidle");
+    t.diagnostic(`scrolled ${result.scrolled} px in ${result.scrollMs.toFixed(0)} ms; the ${result.cards} cards in view showed ` +
+      `${result.shownMs.toFixed(0)} ms after the scroll stopped; images: ${requests.started} asked for, ${requests.finished} loaded, ` +
+      `${requests.cancelled} cancelled, ${servedImages} answered by the server`);
+    assert.equal(result.scrolled, scroll);
+    assert.ok(result.shownMs < 1000, `cards in view shown ${result.shownMs.toFixed(0)} ms after the scroll stopped`);
+    assert.deepEqual(requests.failed, [], "no request failed but those cancelled");
+    assert.deepEqual(errors, [], "no console error");
+    // Requests for cards no longer in the page were cancelled: what loaded is about what is in view.
+    assert.ok(requests.cancelled > 0, "cards scrolled past dropped their requests");
+    const built = await page.locator("#cards .card").count();
+    assert.ok(requests.finished <= requests.started - requests.cancelled && requests.finished < 3 * built + 60,
+      `${requests.finished} images loaded for ${built} cards in the page`);
+    await page.close();
   });
 });

@@ -4,10 +4,13 @@
 #   tests/browser/run.sh PATH/TO/skinslice PATH/TO/skinslice-batch
 #
 # Installs Debian's chromium, python3 and the node packages when missing. For the preview page, it
-# converts four skins with skinslice into temporary folders, each with the page placed beside web/:
-# the sample skin, the sample skin with title-letter rows that run out of separators (letters of
-# width 0), the sample skin without gen.bmp, and a skin with only pledit.txt. For the gallery, it
-# makes a small collection (see below) and converts it with skinslice-batch --gallery.
+# converts skins with scripts/preview.sh (skinslice for web/, skinslice-batch for classic/) into
+# temporary folders, each with the page placed beside web/: the sample skin, the sample skin with
+# title-letter rows that run out of separators (letters of width 0), the sample skin without
+# gen.bmp, and a skin with only pledit.txt. For the main window and the equalizer: the sample skin
+# without region.txt, a copy whose sheets are smaller and larger than usual, a copy with a
+# region.txt of its own, and the sample skin placed without classic/. For the gallery, it makes a
+# small collection (see below) and converts it with skinslice-batch --gallery.
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -38,18 +41,53 @@ rm "$work/nogen/gen.bmp"
 mkdir "$work/no-sheets"
 cp "$root/examples/sample-skin/pledit.txt" "$work/no-sheets/"
 for dir in skin zero-letters nogen no-sheets; do
-  SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$work/$dir" >/dev/null
+  SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$work/$dir" >/dev/null
 done
+
+# ---- The main window and the equalizer ---------------------------------------------------------
+classic=$work/classic
+mkdir "$classic"
+for dir in sample odd-sizes region absent; do
+  cp -R "$root/examples/sample-skin" "$classic/$dir"
+done
+rm "$classic/sample/region.txt" "$classic/odd-sizes/region.txt"
+# Sizes seen in real skins: narrower, shorter and cut-off sheets, and taller and wider ones.
+sizes=(
+  "68 420 volume" "47 433 balance" "307 6 posbar" "275 294 eqmain" "275 56 eq_ex" "56 24 monoster" "120 36 cbuttons"
+  "275 153 main" "155 74 text" "360 100 titlebar" "100 90 shufrep" "110 14 numbers"
+)
+for size in "${sizes[@]}"; do
+  read -r width height stem <<<"$size"
+  node "$here/skin_bmp.mjs" resize "$width" "$height" "$classic/odd-sizes/$stem.bmp"
+done
+# A region of its own: the main window without its lower corners, the collapsed main window with a
+# notch, the equalizer a triangle (classic.test.mjs reads this file).
+cat >"$classic/region/region.txt" <<'END'
+[Normal]
+NumPoints=4,4
+PointList=0,0 275,0 275,14 0,14, 3,14 272,14 272,113 3,113
+[WindowShade]
+NumPoints=8
+PointList=0,0 275,0 275,14 150,14 150,7 125,7 125,14 0,14
+[Equalizer]
+NumPoints=3
+PointList=0,0 275,0 0,116
+END
+for dir in sample odd-sizes region; do
+  SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$classic/$dir" >/dev/null
+done
+SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$classic/absent" --no-classic >/dev/null
 
 # ---- The gallery -------------------------------------------------------------------------------
 # The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
 # one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
-# (archives); a skin folder without video.bmp and one with only pledit.txt (a warning); random bytes
-# named .wsz (fails) and another player's archive without any input names (not a skin).
+# (archives); a skin folder without video.bmp, one without main.bmp (its card shows the playlist
+# from its pieces) and one with only pledit.txt (a warning); random bytes named .wsz (fails) and
+# another player's archive without any input names (not a skin).
 stage=$work/stage
 collection=$work/collection
 mkdir -p "$stage" "$collection"
-for variant in sample tinted colours zero-letters markup latin1 no-video; do
+for variant in sample tinted colours zero-letters markup latin1 no-video no-main; do
   cp -R "$root/examples/sample-skin" "$stage/$variant"
 done
 node "$here/skin_bmp.mjs" tint "$stage"/tinted/*.bmp
@@ -57,6 +95,8 @@ sed -i 's/^Normal=.*/Normal=#FFB000/; s/^NormalBG=.*/NormalBG=#202040/' "$stage/
 node "$here/skin_bmp.mjs" letters-run-out "$stage/zero-letters/gen.bmp"
 rm "$stage/no-video/video.bmp"
 mv "$stage/no-video" "$collection/no-video"
+rm "$stage/no-main/main.bmp"
+mv "$stage/no-main" "$collection/no-main"
 mkdir "$collection/only-text"
 cp "$root/examples/sample-skin/pledit.txt" "$collection/only-text/"
 python3 - "$stage" "$collection" <<'EOF'
@@ -86,5 +126,5 @@ status=0
 
 cd "$here"
 PREVIEW_SKIN_DIR=$work/skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
-  PREVIEW_NO_SHEETS_DIR=$work/no-sheets GALLERY_DIR=$work/gallery \
-  node --test preview.test.mjs gallery.test.mjs
+  PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic GALLERY_DIR=$work/gallery \
+  node --test preview.test.mjs classic.test.mjs gallery.test.mjs

@@ -1,9 +1,11 @@
 // The title-letter rows of a gen.bmp, read and edited directly in the file's bytes: the browser test
 // uses this to make a skin whose letter rows run out of separators, and to work out on its own
-// which letters get which width. It also recolours sheets, for a variant of a skin.
+// which letters get which width. It also recolours sheets, for a variant of a skin, and crops or
+// extends sheets, for a skin whose sheets are smaller or larger than usual.
 //
 //   node skin_bmp.mjs letters-run-out GEN_BMP    edits the file in place (see runOutRows)
 //   node skin_bmp.mjs tint BMP...                 edits the files in place (see tint)
+//   node skin_bmp.mjs resize WIDTH HEIGHT BMP...  rewrites the files at that size (see resize)
 //
 // Only uncompressed 24-bit files are handled, which is what the sample skin ships.
 
@@ -80,6 +82,34 @@ export function tint(bmp) {
   }
 }
 
+// Writes a bottom-up 24-bit BMP of width x height whose pixel (x, y), y from the top, is
+// pixel(x, y) as 0xRRGGBB.
+export function writeBmp24(file, width, height, pixel) {
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const bytes = Buffer.alloc(54 + stride * height);
+  bytes.write("BM", 0, "latin1");
+  bytes.writeUInt32LE(bytes.length, 2);
+  bytes.writeUInt32LE(54, 10);
+  bytes.writeUInt32LE(40, 14);
+  bytes.writeInt32LE(width, 18);
+  bytes.writeInt32LE(height, 22);
+  bytes.writeUInt16LE(1, 26);
+  bytes.writeUInt16LE(24, 28);
+  bytes.writeUInt32LE(stride * height, 34);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) bytes.writeUIntLE(pixel(x, y), 54 + (height - 1 - y) * stride + x * 3, 3);
+  }
+  fs.writeFileSync(file, bytes);
+}
+
+// The sheet cut or grown to width x height from its top-left corner; new pixels are a checkerboard
+// of two colours that no sprite of the sample skin uses, so that one showing would stand out.
+export function resize(file, width, height) {
+  const bmp = readBmp24(file);
+  writeBmp24(file, width, height, (x, y) =>
+    (x < bmp.width && y < bmp.height ? bmp.pixel(x, y) : (x + y) % 2 ? 0xff00ff : 0x00ff00));
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [command, ...files] = process.argv.slice(2);
   if (command === "letters-run-out" && files.length === 1) {
@@ -92,8 +122,11 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
       tint(bmp);
       bmp.save();
     }
+  } else if (command === "resize" && files.length > 2) {
+    const [width, height] = files.slice(0, 2).map(Number);
+    for (const file of files.slice(2)) resize(file, width, height);
   } else {
-    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP | tint BMP...");
+    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP | tint BMP... | resize WIDTH HEIGHT BMP...");
     process.exit(2);
   }
 }
