@@ -1,0 +1,278 @@
+// skinslice-batch and OUTDIR/<name>/classic/: the sheets written whole as the reader decodes
+// them (checked against the pictures the fixtures were written from), inputs that cannot be read
+// or are too small, where classic inputs are found, skins made of classic files only,
+// --no-classic, and failures to write classic/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
+#include "support/bmp_writer.h"
+#include "support/png_decode.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace skinslice::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Colours a + b·x + c·y, a few of them or many, depending on the steps.
+BmpPicture Picture(int32_t width, int32_t height, uint32_t colours) {
+  BmpPicture picture{width, height, {}};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t k = static_cast<uint32_t>(x * 7 + y * 13) % colours;
+      picture.pixels.push_back(0x102030u + k * 0x010307u);
+    }
+  }
+  return picture;
+}
+
+// Writes a file, making its folder.
+void Put(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, bytes);
+}
+
+std::vector<uint8_t> Head(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Runs the batch on the folder dir/skin; returns its one record.
+nlohmann::json RunOnFolder(const TempDir& dir, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {"-q", "-o", "out"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back("skin");
+  const RunResult run = RunSkinsliceBatch(dir.Path(), args);
+  EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.standard_error;
+  const auto records = ReadReport(dir / "out");
+  if (records.size() != 1) {
+    ADD_FAILURE() << records.size() << " records";
+    return {};
+  }
+  return records[0];
+}
+
+::testing::AssertionResult PngShowsPicture(const fs::path& png, const BmpPicture& picture) {
+  const DecodedPng decoded = DecodePngFile(png);
+  if (decoded.width != static_cast<uint32_t>(picture.width) || decoded.height != static_cast<uint32_t>(picture.height)) {
+    return ::testing::AssertionFailure() << png << " is " << decoded.width << " x " << decoded.height;
+  }
+  for (int32_t y = 0; y < picture.height; ++y) {
+    for (int32_t x = 0; x < picture.width; ++x) {
+      if (decoded.Rgb(x, y) != (picture.At(x, y) & 0xFFFFFF)) {
+        return ::testing::AssertionFailure() << png << " differs at " << x << "," << y;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct SheetCase {
+  const char* name;
+  const char* stem;
+  BmpPicture picture;
+  BmpOptions options;
+};
+
+// The whole sheet, pixel for pixel, whatever its encoding or size.
+TEST(ClassicBatch, SheetsAreWrittenWholeAsTheyDecode) {
+  const SheetCase cases[] = {
+      {"8-bit palette", "main", Picture(275, 116, 200), BmpOptions().Bits(8)},
+      {"RLE8", "titlebar", Picture(344, 87, 40), BmpOptions().Bits(8).Compress(BmpCompression::kRle8)},
+      {"RLE4", "cbuttons", Picture(136, 36, 12), BmpOptions().Bits(4).Compress(BmpCompression::kRle4)},
+      {"small", "volume", Picture(3, 2, 6), BmpOptions()},
+      {"large, many colours", "eqmain", Picture(700, 640, 5000), BmpOptions()},
+      {"1-bit top-down", "text", Picture(155, 74, 2), BmpOptions().Bits(1).TopDown()},
+  };
+  TempDir dir;
+  for (const SheetCase& c : cases) Put(dir / "skin" / (std::string(c.stem) + ".bmp"), WriteBmp(c.picture, c.options));
+  const nlohmann::json record = RunOnFolder(dir);
+  EXPECT_EQ(record["outcome"], "converted");
+  for (const SheetCase& c : cases) {
+    EXPECT_TRUE(PngShowsPicture(dir / "out" / "skin" / "classic" / (std::string(c.stem) + ".png"), c.picture)) << c.name;
+  }
+}
+
+// An unreadable classic file is left out with a warning; web/ is what it is without the file.
+TEST(ClassicBatch, AnUnreadableSheetIsAWarningAndLeavesWebAlone) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } cases[] = {
+      {"not a bitmap", Bytes("this is not a bitmap at all"), "EInvalidGraphic: Bitmap image is not valid"},
+      {"cut in its header", Head(WriteBmp(Picture(9, 9, 3)), 30), "EReadError: Stream read error"},
+  };
+  for (const auto& c : cases) {
+    TempDir with, without;
+    SkinFiles files = SampleSkin();
+    files.erase("cbuttons.bmp");
+    WriteSkinFolder(without / "skin", files);
+    files["CBUTTONS.BMP"] = c.bytes;
+    WriteSkinFolder(with / "skin", files);
+
+    const nlohmann::json record = RunOnFolder(with);
+    const nlohmann::json reference = RunOnFolder(without);
+    EXPECT_EQ(record["outcome"], "converted") << c.name;
+    EXPECT_TRUE(SameTree(ReadTree(with / "out" / "skin" / "web"), ReadTree(without / "out" / "skin" / "web"))) << c.name;
+    EXPECT_EQ(record["files"], reference["files"]);
+    ASSERT_EQ(record["warnings"].size(), 1u) << record.dump();
+    EXPECT_EQ(record["warnings"][0]["code"], "classic-file-unreadable");
+    EXPECT_EQ(record["warnings"][0]["file"], "CBUTTONS.BMP");
+    EXPECT_EQ(record["warnings"][0]["message"], c.error);
+    // Left out: no PNG file, no sprite class, not among the sheets of skin.json; the rest is there.
+    const fs::path classic = with / "out" / "skin" / "classic";
+    EXPECT_FALSE(fs::exists(classic / "cbuttons.png"));
+    EXPECT_TRUE(fs::exists(classic / "main.png"));
+    EXPECT_EQ(ReadText(classic / "classic.css").find(".skin_cbuttons_"), std::string::npos);
+    const auto json = nlohmann::json::parse(ReadText(classic / "skin.json"));
+    for (const auto& sheet : json["sheets"]) EXPECT_NE(sheet["png"], "cbuttons.png");
+    EXPECT_EQ(ReadText(classic / "classic.css"), ReadText(without / "out" / "skin" / "classic" / "classic.css"));
+  }
+}
+
+TEST(ClassicBatch, ASheetSmallerThanItsSpritesIsUsedWithAWarning) {
+  TempDir dir;
+  Put(dir / "skin" / "volume.bmp", WriteBmp(Picture(68, 420, 9)));
+  Put(dir / "skin" / "posbar.bmp", WriteBmp(Picture(307, 10, 9)));
+  const nlohmann::json record = RunOnFolder(dir);
+  EXPECT_EQ(record["outcome"], "converted");
+  // No generic sheet: the web conversion's warning first.
+  ASSERT_EQ(WarningCodes(record), (std::vector<std::string>{"no-sheet", "sheet-smaller-than-layout"})) << record.dump();
+  EXPECT_EQ(record["warnings"][1]["file"], "volume.bmp");
+  const std::string message = record["warnings"][1]["message"];
+  EXPECT_NE(message.find("volume_thumb"), std::string::npos) << message;
+  EXPECT_NE(message.find("volume_thumb_pressed"), std::string::npos) << message;
+  // Used as it is: written whole, its sprites in the stylesheet.
+  EXPECT_TRUE(PngShowsPicture(dir / "out" / "skin" / "classic" / "volume.png", Picture(68, 420, 9)));
+  EXPECT_NE(ReadText(dir / "out" / "skin" / "classic" / "classic.css").find(".skin_volume_thumb {"), std::string::npos);
+}
+
+// The entry rule and the letter-case rule hold for the classic names as for the six.
+TEST(ClassicBatch, ClassicInputsAreFoundInArchivesAndFoldersInAnyLetterCase) {
+  const std::vector<uint8_t> main_bmp = WriteBmp(Picture(275, 116, 20));
+  const std::vector<uint8_t> decoy = WriteBmp(Picture(20, 20, 3));
+  TempDir dir;
+  WriteBytes(dir / "skin.wsz", WritePlainZip({
+                                                  {"Skin/deeper/main.bmp", decoy},
+                                                  {"Skin/MAIN.BMP", main_bmp},
+                                                  {"Skin/mymain.bmp", decoy},
+                                                  {"Skin/Region.TXT", Bytes("[Normal]\nNumPoints=3\nPointList=0,0 9,0 0,9\n")},
+                                              },
+                                              ZipMethod::kDeflate)
+                                    .bytes);
+  Put(dir / "folder" / "EqMain.BMP", WriteBmp(Picture(275, 315, 30)));
+  Put(dir / "folder" / "viscolor.TXT", Bytes("1,2,3\n"));
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "skin.wsz", "folder"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+
+  const auto archive = nlohmann::json::parse(ReadText(dir / "out" / "skin" / "classic" / "skin.json"));
+  EXPECT_EQ(archive["inputs"], nlohmann::json::parse(R"([{"name":"main.bmp","file":"Skin/MAIN.BMP"},
+                                                          {"name":"region.txt","file":"Skin/Region.TXT"}])"));
+  EXPECT_TRUE(PngShowsPicture(dir / "out" / "skin" / "classic" / "main.png", Picture(275, 116, 20)));
+  EXPECT_NE(ReadText(dir / "out" / "skin" / "classic" / "classic.css").find("clip-path: path(\"M0,0 L9,0 L0,9 Z\")"),
+            std::string::npos);
+
+  const auto folder = nlohmann::json::parse(ReadText(dir / "out" / "folder" / "classic" / "skin.json"));
+  EXPECT_EQ(folder["inputs"], nlohmann::json::parse(R"([{"name":"eqmain.bmp","file":"EqMain.BMP"},
+                                                         {"name":"viscolor.txt","file":"viscolor.TXT"}])"));
+  EXPECT_EQ(folder["vis_colors"][0], "#010203");
+  EXPECT_NE(ReadText(dir / "out" / "folder" / "classic" / "classic.css").find("--skin-vis-0: #010203;"),
+            std::string::npos);
+}
+
+// A skin of classic files only is a skin: web/ holds what skinslice writes for it.
+TEST(ClassicBatch, ASkinOfClassicFilesOnly) {
+  const SkinFiles files = {{"shufrep.bmp", SampleSkin().at("shufrep.bmp")}, {"region.txt", SampleSkin().at("region.txt")}};
+  TempDir dir;
+  WriteSkinFolder(dir / "coll" / "folder-skin", files);
+  WriteBytes(dir / "coll" / "archive-skin.wsz",
+             WriteZipWithLibarchive({{"x/shufrep.bmp", files.at("shufrep.bmp")}, {"x/region.txt", files.at("region.txt")}}));
+  WriteBytes(dir / "coll" / "text-only.zip", WriteZipWithLibarchive({{"viscolor.txt", Bytes("1,2,3\n")}}));
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "coll"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const auto records = ReadReport(dir / "out");
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& record : records) {
+    EXPECT_EQ(record["outcome"], "converted") << record.dump();
+    EXPECT_EQ(WarningCodes(record), std::vector<std::string>{"no-sheet"}) << record.dump();
+  }
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[1], dir / "out", files));  // folder-skin
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[0], dir / "out", files));  // archive-skin
+  EXPECT_EQ(NamesIn(dir / "out" / "folder-skin" / "classic"),
+            (std::set<std::string>{"shufrep.png", "classic.css", "window-main.png", "skin.json"}));
+  EXPECT_EQ(records[1]["classic_files"], 4);
+  EXPECT_EQ(NamesIn(dir / "out" / "text-only" / "classic"), (std::set<std::string>{"classic.css", "skin.json"}));
+}
+
+TEST(ClassicBatch, NoClassicLeavesItOut) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  const nlohmann::json record = RunOnFolder(dir, {"--no-classic"});
+  EXPECT_EQ(record["outcome"], "converted");
+  EXPECT_EQ(record["classic_files"], 0);
+  EXPECT_EQ(NamesIn(dir / "out" / "skin"), std::set<std::string>{"web"});
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, dir / "out", SampleSkin()));
+
+  // A skin of classic files only is still a skin, with web/ alone.
+  TempDir classic_only;
+  WriteSkinFolder(classic_only / "skin", {{"main.bmp", SampleSkin().at("main.bmp")}});
+  const nlohmann::json only = RunOnFolder(classic_only, {"--no-classic"});
+  EXPECT_EQ(only["outcome"], "converted");
+  EXPECT_EQ(NamesIn(classic_only / "out" / "skin"), std::set<std::string>{"web"});
+}
+
+TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  const nlohmann::json record = RunOnFolder(dir);
+  EXPECT_EQ(record["outcome"], "converted");
+  EXPECT_EQ(record["warnings"], nlohmann::json::array());
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, dir / "out", SampleSkin()));
+  const std::set<std::string> expected = {
+      "main.png",    "titlebar.png", "cbuttons.png", "shufrep.png",     "posbar.png",      "volume.png",
+      "balance.png", "monoster.png", "playpaus.png", "numbers.png",     "nums_ex.png",     "text.png",
+      "eqmain.png",  "eq_ex.png",    "genex.png",    "classic.css",     "window-main.png", "window-equalizer.png",
+      "skin.json"};
+  EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
+  EXPECT_EQ(record["classic_files"], expected.size());
+}
+
+// A file that cannot be written fails the skin naming it, as in web/; a link in place of classic/
+// is refused and its target left as it was.
+TEST(ClassicBatch, FailuresToWriteClassicFailTheSkin) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  fs::create_directories(dir / "out" / "skin" / "classic" / "classic.css");
+  const nlohmann::json record = RunOnFolder(dir);
+  EXPECT_EQ(record["outcome"], "failed");
+  ASSERT_TRUE(record["error"].is_object());
+  EXPECT_EQ(record["error"]["file"], "classic/classic.css");
+  EXPECT_EQ(record["error"]["class"], "EInOutError");
+
+  TempDir linked;
+  WriteSkinFolder(linked / "skin", SampleSkin());
+  fs::create_directories(linked / "target");
+  fs::create_directories(linked / "out" / "skin");
+  fs::create_directory_symlink(linked / "target", linked / "out" / "skin" / "classic");
+  const nlohmann::json refused = RunOnFolder(linked);
+  EXPECT_EQ(refused["outcome"], "failed");
+  EXPECT_EQ(refused["error"]["class"], "EOutputFolderError");
+  EXPECT_TRUE(fs::is_empty(linked / "target"));
+}
+
+}  // namespace
+}  // namespace skinslice::test
