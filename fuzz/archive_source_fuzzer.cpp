@@ -119,14 +119,14 @@ void CheckSource(const batch::ArchiveSource& source, const uint8_t* data, size_t
   // The source read the archive to its end; so can anyone.
   FUZZ_CHECK(names.has_value());
   bool any = false;
-  for (const std::string_view input : kInputNames) {
+  for (const std::string_view input : batch::kSkinInputNames) {
     const std::optional<std::string> chosen = source.FindInputFile(std::string(input));
     FUZZ_CHECK(chosen == ExpectedChoice(*names, input));
     if (!chosen) continue;
     any = true;
     FUZZ_CHECK(EqualIgnoringCase(BaseName(*chosen), input));
     const std::vector<uint8_t> bytes = source.ReadInputFile(*chosen);
-    const uint64_t cap = input == "pledit.txt" ? batch::kMaxSettingsEntryBytes : batch::kMaxSheetEntryBytes;
+    const uint64_t cap = input.ends_with(".txt") ? batch::kMaxSettingsEntryBytes : batch::kMaxSheetEntryBytes;
     FUZZ_CHECK(bytes.size() <= cap);
   }
   FUZZ_CHECK(source.HoldsAnyInput() == any);
