@@ -198,12 +198,13 @@
   const eqFrame = (e) => roundDiv(27 * e, 100);
   const third = (t, range) => ["left", "mid", "right"][roundDiv(2 * t, range)];  // i = round(2 * t / range)
   const trackLength = 300;  // seconds: the elapsed time shown while "playing" is this share of it
-  const graphRows = 18;     // the curve and the preamp line move over 19 rows, 0..18
 
-  // Band values -> curve rows (0 top .. 18) of the 109 columns: band i at column 12 i, a natural
-  // cubic spline between them.
-  function curveRows(values) {
-    const h = 12;
+  // Band values -> the curve's row (0 at the top .. rows - 1) in each of its columns: the bands at
+  // equal steps from the first column to the last, a natural cubic spline between them. The
+  // curve's box in classic.css gives the numbers of columns and rows.
+  function curveRows(values, columns, rows) {
+    const graphRows = rows - 1;
+    const h = (columns - 1) / (values.length - 1);
     const y = values.map((e) => roundDiv(graphRows * (100 - e), 100));
     const n = y.length;
     // Second derivatives m (m[0] = m[n-1] = 0) by the tridiagonal system of equal steps.
@@ -217,15 +218,15 @@
       d[i] = (rhs - (i > 1 ? d[i - 1] : 0)) / denom;
     }
     for (let i = n - 2; i >= 1; --i) m[i] = d[i] - c[i] * m[i + 1];
-    const rows = [];
-    for (let x = 0; x <= h * (n - 1); ++x) {
+    const out = [];
+    for (let x = 0; x < columns; ++x) {
       const i = Math.min(n - 2, Math.floor(x / h));
       const a = (h * (i + 1) - x) / h;
       const b = (x - h * i) / h;
       const v = a * y[i] + b * y[i + 1] + ((a ** 3 - a) * m[i] + (b ** 3 - b) * m[i + 1]) * (h * h) / 6;
-      rows.push(clamp(Math.floor(v + 0.5), 0, graphRows));
+      out.push(clamp(Math.floor(v + 0.5), 0, graphRows));
     }
-    return rows;
+    return out;
   }
 
   // The skin's name in text.bmp cells: letters folded to lower case with accents removed (the
@@ -469,7 +470,7 @@
       text.append(cell);
     }
     const curve = els.get("equalizer_curve");
-    for (let x = 0; x < 109; ++x) {
+    for (let x = 0; x < curve.offsetWidth; ++x) {
       const column = div("curve-column");
       column.style.left = `${x}px`;
       const strip = div("curve-strip");
@@ -511,7 +512,7 @@
     const sprites = { ...mainSprites(s, travel), ...eqSprites(s, travel) };
     for (const name of els.keys()) show(name, sprites[name] ?? null);
     titleCells(skinName).forEach((cell, i) => { titleCellEls[i].className = `skin_${cell}`; });
-    const rows = curveRows(s.bands);
+    const rows = curveRows(s.bands, curveColumns.length, els.get("equalizer_curve").offsetHeight);
     rows.forEach((row, x) => {
       const [column, strip] = curveColumns[x];
       const from = x === 0 ? row : Math.min(row, rows[x - 1]);
@@ -630,6 +631,8 @@
       return;
     }
     skinName = readName();
+    // Shown before building: the curve's columns are counted from its laid-out box.
+    box.hidden = false;
     buildWindows();
     for (const name of Object.keys(sliders).concat("equalizer_preamp_line")) {
       travel[name] = parseInt(getComputedStyle(els.get(name)).getPropertyValue("--skin-travel"), 10) || 0;
@@ -638,7 +641,6 @@
     if (!showEq) windows.eq.closest("figure").remove();
     for (const win of [windows.main, windows.eq]) listen(win);
     render();
-    box.hidden = false;
     const note = document.getElementById("no-windows");
     if (note) note.hidden = true;
     document.documentElement.dataset.classicWindows = "ready";

@@ -353,6 +353,39 @@ describe("interactions with the sample skin's windows", () => {
   const balanceFrame = (b) => Math.floor((27 * Math.abs(b)) / 100);
   const eqFrame = (e) => roundHalfUp(27 * e, 100);
 
+  // The curve's row in each of its 109 columns: the natural cubic spline through the bands' rows y
+  // at columns 0, 12, ..., 108 (second derivatives from the full linear system, solved by Gaussian
+  // elimination), rounded half up and kept within rows 0..18.
+  function splineRows(y) {
+    const n = y.length;
+    const h = 12;
+    const a = Array.from({ length: n }, (_, i) => Array.from({ length: n + 1 }, (_, j) => {
+      if (i === 0 || i === n - 1) return j === i ? 1 : 0;  // natural ends: no curvature
+      if (j === n) return (6 * (y[i + 1] - 2 * y[i] + y[i - 1])) / (h * h);
+      return j === i ? 4 : Math.abs(j - i) === 1 ? 1 : 0;
+    }));
+    for (let k = 0; k < n; ++k) {
+      for (let i = k + 1; i < n; ++i) {
+        const f = a[i][k] / a[k][k];
+        for (let j = k; j <= n; ++j) a[i][j] -= f * a[k][j];
+      }
+    }
+    const m = Array(n).fill(0);
+    for (let i = n - 1; i >= 0; --i) {
+      let sum = a[i][n];
+      for (let j = i + 1; j < n; ++j) sum -= a[i][j] * m[j];
+      m[i] = sum / a[i][i];
+    }
+    return Array.from({ length: 109 }, (_, x) => {
+      const i = Math.min(n - 2, Math.floor(x / h));
+      const t = x - h * i;
+      // The cubic of interval i in powers of t.
+      const slope = (y[i + 1] - y[i]) / h - (h * (2 * m[i] + m[i + 1])) / 6;
+      const v = y[i] + slope * t + (m[i] / 2) * t * t + ((m[i + 1] - m[i]) / (6 * h)) * t * t * t;
+      return Math.min(18, Math.max(0, Math.floor(v + 0.5)));
+    });
+  }
+
   // Drags a thumb so that its centre follows the pointer to `at` (window pixels along its axis) and
   // returns the value the page must take: the thumb's share of its travel.
   async function drag(thumb, win, to, axis, pressedSprite, check) {
@@ -431,7 +464,27 @@ describe("interactions with the sample skin's windows", () => {
     for (const [x, row] of [[36, 5], [108, 9]]) {
       assert.equal(hex(pixel(image, 88 + x, 17 + row)), hex(pixel(sheet, strip.x, strip.y + row)), `curve column ${x} at row ${row}`);
     }
+    // Band 3 at the top, band 4 at the bottom, band 5 at 50: between their columns (36, 48, 60) the
+    // curve runs down through every row and up again to row 9, each column filled from the row of
+    // the one before.
+    await drag("equalizer_band_3_thumb", "equalizer", 20, "y", null, async () => {});
+    await drag("equalizer_band_4_thumb", "equalizer", 120, "y", null, async () => {});
+    const steep = await shot(page, "equalizer");
+    // Every column shows its own row of the natural cubic spline through the bands' rows.
+    const rows = splineRows([50, 50, 50, 100, 0, 50, 50, 50, 50, 50].map((e) => roundHalfUp(18 * (100 - e), 100)));
+    rows.forEach((row, x) => {
+      assert.equal(hex(pixel(steep, 88 + x, 17 + row)), hex(pixel(sheet, strip.x, strip.y + row)), `curve column ${x} at row ${row}`);
+    });
+    for (const [from, to, top] of [[36, 48, 0], [48, 60, 9]]) {
+      for (let row = top; row <= 18; ++row) {
+        const colour = hex(pixel(sheet, strip.x, strip.y + row));
+        let passes = false;
+        for (let x = from; x <= to; ++x) passes ||= hex(pixel(steep, 88 + x, 17 + row)) === colour;
+        assert.ok(passes, `the curve passes row ${row} between columns ${from} and ${to}`);
+      }
+    }
     // Back to the defaults.
+    await drag("equalizer_band_4_thumb", "equalizer", 43.5 + 25.5, "y", null, async () => {});
     await drag("equalizer_band_3_thumb", "equalizer", 43.5 + 25.5, "y", null, async () => {});
     await drag("equalizer_preamp_thumb", "equalizer", 43.5 + 25.5, "y", null, async () => {});
     assert.deepEqual(await spritesOf(page, ["equalizer_band_3", "equalizer_preamp"]),
