@@ -69,6 +69,13 @@ public:
         continue;
       }
       const TBitmap& bitmap = *bitmaps_[i];
+      if (bitmap.Empty()) {
+        // A PNG image cannot be empty: nothing to write, nothing to cut.
+        Warn(kUnreadable, *real_name,
+             "the sheet is " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ": no pixels");
+        bitmaps_[i].reset();
+        continue;
+      }
       summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap.Width(), bitmap.Height()});
       const auto outside = SpritesOutside(sheet, bitmap.Width(), bitmap.Height());
       if (!outside.empty()) Warn(kSmallSheet, *real_name, OutsideMessage(*real_name, bitmap.Width(), bitmap.Height(), outside));
