@@ -130,7 +130,7 @@
     } else if (record.outcome === "not a skin") {
       const box = element("div", "thumb textual");
       box.append(element("p", "headline", "Not a skin"),
-        element("p", "detail", "None of gen.bmp, pledit.bmp, video.bmp, mb.bmp, avs.bmp, pledit.txt in this archive."));
+        element("p", "detail", "No file a skin is made of (main.bmp, eqmain.bmp, gen.bmp, pledit.bmp, pledit.txt, …) in this archive."));
       el.append(box);
     } else {
       const error = record.error ?? { class: "", message: "", file: "" };

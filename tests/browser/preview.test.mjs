@@ -129,7 +129,10 @@ function playlistText(dir) {
 
 const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
 
-function serve(root) {
+// Serves the skin folder's parent, so that the page's URL names the skin's folder (the main
+// window's title spells it).
+function serve(dir) {
+  const root = path.dirname(dir);
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
@@ -141,7 +144,8 @@ function serve(root) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/index.html`, server }));
+    server.listen(0, "127.0.0.1", () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.basename(dir))}/index.html`, server }));
   });
 }
 
@@ -395,6 +399,26 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
         const target = process.env.PREVIEW_SCREENSHOT.endsWith(".png")
           ? path.resolve(process.env.PREVIEW_SCREENSHOT) : path.join(repoRoot, "docs", "preview.png");
         fs.mkdirSync(path.dirname(target), { recursive: true });
+        // The live windows playing, shuffling, with the equalizer focused and its bands in a curve.
+        await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready");
+        const click = async (name) => {
+          const box = await page.locator(`[data-element="${name}"]`).boundingBox();
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        };
+        for (const name of ["main_play", "main_shuffle"]) await click(name);
+        const bands = [80, 70, 55, 40, 30, 35, 50, 65, 75, 85];
+        for (const [i, e] of bands.entries()) {
+          const box = await page.locator(`[data-element="equalizer_band_${i}_thumb"]`).boundingBox();
+          await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+          await page.mouse.down();
+          await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 + ((50 - e) * 51) / 100, { steps: 2 });
+          await page.mouse.up();
+        }
+        const seek = await page.locator('[data-element="main_seek_thumb"]').boundingBox();
+        await page.mouse.move(seek.x + seek.width / 2, seek.y + seek.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(seek.x + seek.width / 2 + 80, seek.y + seek.height / 2, { steps: 2 });
+        await page.mouse.up();
         await page.hover("#gen-window");
         await page.screenshot({ path: target, fullPage: true });
         await page.mouse.move(1, 1);

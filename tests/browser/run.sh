@@ -32,7 +32,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # ---- The preview page --------------------------------------------------------------------------
-for dir in skin zero-letters nogen; do
+for dir in sample-skin zero-letters nogen; do
   mkdir "$work/$dir"
   cp -R "$root/examples/sample-skin/." "$work/$dir/"
 done
@@ -40,7 +40,7 @@ node "$here/skin_bmp.mjs" letters-run-out "$work/zero-letters/gen.bmp"
 rm "$work/nogen/gen.bmp"
 mkdir "$work/no-sheets"
 cp "$root/examples/sample-skin/pledit.txt" "$work/no-sheets/"
-for dir in skin zero-letters nogen no-sheets; do
+for dir in sample-skin zero-letters nogen no-sheets; do
   SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$work/$dir" >/dev/null
 done
 
@@ -125,6 +125,6 @@ status=0
 ((status == 1)) || { echo "$0: skinslice-batch exited with $status, not 1" >&2; exit 1; }
 
 cd "$here"
-PREVIEW_SKIN_DIR=$work/skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
+PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic GALLERY_DIR=$work/gallery \
   node --test preview.test.mjs classic.test.mjs gallery.test.mjs
