@@ -1,5 +1,6 @@
 // skinslice-batch: converts skin archives, skin folders and whole collections of them, each into
-// OUTDIR/<name>/web/ exactly as skinslice would, with a report of every skin.
+// OUTDIR/<name>/web/ exactly as skinslice would and its classic windows into
+// OUTDIR/<name>/classic/, with a report of every skin.
 #include <algorithm>
 #include <clocale>
 #include <thread>
