@@ -586,6 +586,8 @@
     win.addEventListener("pointermove", onPointerMove);
     win.addEventListener("pointerup", onPointerUp);
     win.addEventListener("pointercancel", onPointerUp);
+    // After pointerup nothing is held any more; without one (capture taken away) the press ends.
+    win.addEventListener("lostpointercapture", onPointerUp);
   }
 
   // ---- Start, once the body and classic.css are there ----------------------------------------
