@@ -5,8 +5,8 @@
 //
 // Converts the sample skin with --gallery into a temporary OUTDIR, serves it over a loopback
 // server with assets/gallery-data.js replaced by SKINS made-up records (default 5,000) that point
-// at the sample skin's pieces, and loads the gallery LOADS times (default 7), each in a new page
-// with the browser cache off. Prints, as medians: first contentful paint, the moment the first
+// at the sample skin's main window (or its pieces when it has none), and loads the gallery LOADS
+// times (default 7), each in a new page with the browser cache off. Prints, as medians: first contentful paint, the moment the first
 // cards are in the page (the mark gallery.js sets), and the load event; also the data's size.
 
 import { execFileSync } from "node:child_process";
@@ -40,6 +40,7 @@ const data = Array.from({ length: skins }, (_, i) => {
     error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "collection/synthetic skin ${i}.wsz". Truncated input file`, file: `collection/synthetic skin ${i}.wsz` } : null,
     warnings: outcome === "converted" && i % 10 === 0 ? [{ code: "zero-width-letters", file: "gen.bmp", message: "3 title letters have width 0" }] : [],
     files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
+    main_window: outcome === "converted" && sample.main_window === true, classic: outcome === "converted",
   })});\n`;
 }).join("");
 
