@@ -308,7 +308,7 @@ describe("interactions with the sample skin's windows", () => {
     for (const [name, held, released] of steps) await press(name, held, released);
   });
 
-  test("the EQ toggle and the equalizer's close button show and hide the equalizer", async () => {
+  test("the EQ toggle and the equalizer's close button show and hide the equalizer, PL the playlist", async () => {
     const eqShown = () => page.locator("#equalizer-window").isVisible();
     await press("main_eq", { main_eq: "shufrep_eq_on_pressed" }, { main_eq: "shufrep_eq" });
     assert.equal(await eqShown(), false);
@@ -318,6 +318,12 @@ describe("interactions with the sample skin's windows", () => {
     assert.equal(await eqShown(), false);
     await press("main_eq", { main_eq: "shufrep_eq_pressed" }, { main_eq: "shufrep_eq_on", equalizer_close: null });
     assert.equal(await eqShown(), true);
+    // PL does the same for the playlist window of web/.
+    const plShown = () => page.locator("#pledit-window").isVisible();
+    await press("main_pl", { main_pl: "shufrep_pl_on_pressed" }, { main_pl: "shufrep_pl" });
+    assert.equal(await plShown(), false);
+    await press("main_pl", { main_pl: "shufrep_pl_pressed" }, { main_pl: "shufrep_pl_on" });
+    assert.equal(await plShown(), true);
   });
 
   test("a press released outside its button changes nothing", async () => {
