@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                "skin; shared files go to OUTDIR/assets/. No skin folder\n"
                "is then named index.html or assets");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
-  app.set_version_flag("-V,--version", "skinslice-batch 1.0");
+  app.set_version_flag("-V,--version", "skinslice-batch " SKINSLICE_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
