@@ -16,7 +16,7 @@ root=$(cd "$here/../.." && pwd)
 (($# == 1)) || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 
-bash "$root/scripts/install-deps.sh" man-db:man groff:groff dpkg-dev:dpkg-deb
+bash "$root/scripts/install-deps.sh" man-db:man groff:groff
 
 failures=0
 fail() {
