@@ -13,7 +13,7 @@ bash "$repo/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h chromium:/usr/bin/chromium \
   pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp
 
-echo "== building (release) in $build"
+echo "== building (release) in ${build#"$repo"/}"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF >/dev/null
 ninja -C "$build" skinslice
 
@@ -21,7 +21,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$repo"/examples/sample-skin/* "$work"/
 
-echo "== converting the sample skin in $work"
+echo "== converting the sample skin in ${work#"$repo"/}"
 page="$(SKINSLICE_BIN="$build/skinslice" bash "$repo/scripts/preview.sh" "$work" --screenshot "$work/preview.png")"
 
 echo "== files written to web/"
@@ -39,5 +39,6 @@ for f in "$work"/web/*; do
   count=$((count + 1))
 done
 echo "$count files"
-echo "== preview page: $page"
-echo "== screenshot:   $work/preview.png"
+# Paths relative to the project root, so the lines read the same in every checkout.
+echo "== preview page: $(realpath --relative-to="$repo" "$page")"
+echo "== screenshot:   $(realpath --relative-to="$repo" "$work/preview.png")"

@@ -22,6 +22,9 @@ run_suite() {  # build dir, extra cmake arguments...
 echo "== optimised build"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+echo "== cmake --install into a scratch prefix, and the Debian package"
+bash "$root/tests/install/check_install.sh" "$root/build/test"
+
 echo "== AddressSanitizer + UBSan build"
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                "equalizer's sheets as PNG files, classic.css, the two\n"
                "windows as pictures and skin.json");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
-  app.set_version_flag("-V,--version", "skinslice-batch 1.0");
+  app.set_version_flag("-V,--version", "skinslice-batch " SKINSLICE_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
