@@ -13,7 +13,12 @@ std::string Describe(const std::vector<Polygon>& polygons) {
   std::string text;
   for (const Polygon& polygon : polygons) {
     text += "[";
-    for (const Point& p : polygon) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    for (const Point& p : polygon) {
+      text += ' ';
+      text += std::to_string(p.x);
+      text += ',';
+      text += std::to_string(p.y);
+    }
     text += " ]";
   }
   return text;

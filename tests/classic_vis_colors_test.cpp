@@ -97,7 +97,9 @@ TEST(ReadVisColors, AcceptedLinesFillIndicesInOrder) {
 
 TEST(ReadVisColors, LinesAfterTheTwentyFourthAcceptedAreIgnored) {
   // A blank line, 23 colours, a junk line, then 3 more: the first of the late three is index 23.
-  const std::string text = "\n" + Repeat("10,20,30\n", 23) + "not a colour\n" + "40,50,60\n70,80,90\n1,2,3\n";
+  std::string text = "\n";
+  text += Repeat("10,20,30\n", 23);
+  text += "not a colour\n40,50,60\n70,80,90\n1,2,3\n";
   const VisColors colours = ReadVisColors(text);
   for (size_t i = 0; i < 23; ++i) EXPECT_EQ(colours[i], (Rgb{10, 20, 30})) << "index " << i;
   EXPECT_EQ(colours[23], (Rgb{40, 50, 60}));

@@ -69,7 +69,10 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
     for (size_t i = 0; i < polygon.size(); ++i) {
       const Point& point = reverse ? polygon[polygon.size() - 1 - i] : polygon[i];
       if (!path.empty()) path += ' ';
-      path += (i == 0 ? "M" : "L") + std::to_string(point.x) + "," + std::to_string(point.y);
+      path += i == 0 ? 'M' : 'L';
+      path += std::to_string(point.x);
+      path += ',';
+      path += std::to_string(point.y);
     }
     path += " Z";
   }
