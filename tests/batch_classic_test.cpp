@@ -4,6 +4,8 @@
 // --no-classic, and failures to write classic/.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -249,6 +251,24 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
       "skin.json"};
   EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
   EXPECT_EQ(record["classic_files"], expected.size());
+}
+
+// classic/ and its files get the rights the umask leaves, as web/ and its files do.
+TEST(ClassicBatch, RightsFollowTheUmask) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  const mode_t previous = ::umask(077);
+  const nlohmann::json record = RunOnFolder(dir);
+  ::umask(previous);
+  EXPECT_EQ(record["outcome"], "converted");
+  const auto mode = [](const fs::path& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  const fs::path classic = dir / "out" / "skin" / "classic";
+  EXPECT_EQ(mode(classic), 0700u);
+  for (const auto& entry : fs::directory_iterator(classic)) EXPECT_EQ(mode(entry.path()), 0600u) << entry.path();
 }
 
 // A file that cannot be written fails the skin naming it, as in web/; a link in place of classic/
