@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The main job on the bundled sample skin: builds skinslice in release mode, converts a fresh
-# copy of examples/sample-skin in out/demo/, lists what the run wrote, and places the preview
-# page beside web/ with a screenshot of it. Works from any current directory; as root it
-# installs what is missing with apt-get.
+# The main job on the bundled sample skin: builds skinslice and skinslice-batch in release mode,
+# converts a fresh copy of examples/sample-skin in out/demo/, lists what the run wrote, and places
+# the preview page (with the live main window and equalizer from classic/) beside web/ with a
+# screenshot of it; then converts the sample skin with skinslice-batch --gallery into
+# out/demo-gallery/. Works from any current directory; as root it installs what is missing with
+# apt-get.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$repo/build/release"
 work="$repo/out/demo"
+gallery="$repo/out/demo-gallery"
 
 bash "$repo/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h chromium:/usr/bin/chromium \
@@ -15,14 +18,15 @@ bash "$repo/scripts/install-deps.sh" \
 
 echo "== building (release) in ${build#"$repo"/}"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF >/dev/null
-ninja -C "$build" skinslice
+ninja -C "$build" skinslice skinslice-batch
 
 rm -rf "$work"
 mkdir -p "$work"
 cp "$repo"/examples/sample-skin/* "$work"/
 
 echo "== converting the sample skin in ${work#"$repo"/}"
-page="$(SKINSLICE_BIN="$build/skinslice" bash "$repo/scripts/preview.sh" "$work" --screenshot "$work/preview.png")"
+page="$(SKINSLICE_BIN="$build/skinslice" SKINSLICE_BATCH_BIN="$build/skinslice-batch" \
+  bash "$repo/scripts/preview.sh" "$work" --screenshot "$work/preview.png")"
 
 echo "== files written to web/"
 count=0
@@ -39,6 +43,11 @@ for f in "$work"/web/*; do
   count=$((count + 1))
 done
 echo "$count files"
+echo "== files written to classic/"
+ls "$work/classic" | paste -sd ' ' | fold -s -w 100
+rm -rf "$gallery"
+"$build/skinslice-batch" -q --gallery -o "$gallery" "$repo/examples/sample-skin"
 # Paths relative to the project root, so the lines read the same in every checkout.
 echo "== preview page: $(realpath --relative-to="$repo" "$page")"
 echo "== screenshot:   $(realpath --relative-to="$repo" "$work/preview.png")"
+echo "== gallery:      $(realpath --relative-to="$repo" "$gallery/index.html") (the live windows: $(realpath --relative-to="$repo" "$gallery/sample-skin/index.html"))"
