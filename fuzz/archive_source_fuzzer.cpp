@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "app/conversion_run.h"
 #include "batch/archive_source.h"
+#include "batch/batch_errors.h"
 #include "fuzz_check.h"
 #include "platform/sys_io.h"
 
@@ -125,7 +127,14 @@ void CheckSource(const batch::ArchiveSource& source, const uint8_t* data, size_t
     if (!chosen) continue;
     any = true;
     FUZZ_CHECK(EqualIgnoringCase(BaseName(*chosen), input));
-    const std::vector<uint8_t> bytes = source.ReadInputFile(*chosen);
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = source.ReadInputFile(*chosen);
+    } catch (const batch::EArchiveError&) {
+      // Only a classic file's entry may fail to read without failing the archive.
+      FUZZ_CHECK(std::find(kInputNames.begin(), kInputNames.end(), input) == kInputNames.end());
+      continue;
+    }
     const uint64_t cap = input.ends_with(".txt") ? batch::kMaxSettingsEntryBytes : batch::kMaxSheetEntryBytes;
     FUZZ_CHECK(bytes.size() <= cap);
   }

@@ -13,6 +13,7 @@
 
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
+#include "support/bmp24_reader.h"
 #include "support/bmp_writer.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
@@ -143,6 +144,52 @@ TEST(ClassicBatch, AnUnreadableSheetIsAWarningAndLeavesWebAlone) {
     const auto json = nlohmann::json::parse(ReadText(classic / "skin.json"));
     for (const auto& sheet : json["sheets"]) EXPECT_NE(sheet["png"], "cbuttons.png");
     EXPECT_EQ(ReadText(classic / "classic.css"), ReadText(without / "out" / "skin" / "classic" / "classic.css"));
+  }
+}
+
+// In an archive too: an entry that cannot be inflated, or is bigger than any such file can be, is
+// a warning, and the entries after it are read.
+TEST(ClassicBatch, AClassicEntryThatCannotBeReadIsAWarning) {
+  const std::vector<std::string> web_names = {"gen.bmp", "pledit.bmp", "video.bmp", "mb.bmp", "avs.bmp", "pledit.txt"};
+  std::vector<ZipItem> items;
+  SkinFiles web;
+  for (const std::string& name : web_names) {
+    items.push_back({"Skin/" + name, SampleSkin().at(name)});
+    web[name] = SampleSkin().at(name);
+  }
+  const size_t main_item = items.size();
+  items.push_back({"Skin/main.bmp", SampleSkin().at("main.bmp")});
+  items.push_back({"Skin/region.txt", std::vector<uint8_t>((size_t{16} << 20) + 1, ' ')});
+  items.push_back({"Skin/titlebar.bmp", SampleSkin().at("titlebar.bmp")});
+  PlainZip zip = WritePlainZip(items, ZipMethod::kDeflate);
+  for (size_t i = 0; i < 64; ++i) zip.bytes[zip.data[main_item] + 40 + i] ^= 0x5A;
+  TempDir dir;
+  WriteBytes(dir / "skin.wsz", zip.bytes);
+  for (const bool classic : {true, false}) {
+    std::vector<std::string> args = {"-q", "-o", classic ? "out" : "out-no-classic", "skin.wsz"};
+    if (!classic) args.insert(args.begin(), "--no-classic");
+    const RunResult run = RunSkinsliceBatch(dir.Path(), args);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    const auto records = ReadReport(dir / (classic ? "out" : "out-no-classic"));
+    ASSERT_EQ(records.size(), 1u);
+    const nlohmann::json& record = records[0];
+    EXPECT_EQ(record["outcome"], "converted") << record.dump();
+    EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, dir / (classic ? "out" : "out-no-classic"), web));
+    if (!classic) {
+      EXPECT_EQ(record["warnings"], nlohmann::json::array());
+      continue;
+    }
+    ASSERT_EQ(WarningCodes(record), (std::vector<std::string>{"classic-file-unreadable", "classic-file-unreadable"}))
+        << record.dump();
+    EXPECT_EQ(record["warnings"][0]["file"], "Skin/main.bmp");
+    EXPECT_TRUE(record["warnings"][0]["message"].get<std::string>().starts_with(
+        "EArchiveError: Cannot read \"Skin/main.bmp\" in archive"))
+        << record["warnings"][0]["message"];
+    EXPECT_EQ(record["warnings"][1]["file"], "Skin/region.txt");
+    EXPECT_NE(record["warnings"][1]["message"].get<std::string>().find("bigger than any input can be"), std::string::npos);
+    EXPECT_TRUE(PngShowsPicture(dir / "out" / "skin" / "classic" / "titlebar.png",
+                                ReadBmp24(SampleSkin().at("titlebar.bmp"))));
+    EXPECT_FALSE(fs::exists(dir / "out" / "skin" / "classic" / "main.png"));
   }
 }
 

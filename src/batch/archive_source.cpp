@@ -99,7 +99,7 @@ uint64_t LimitFor(std::string_view input_name) {
 
 }  // namespace
 
-ArchiveSource ArchiveSource::FromFile(const std::string& path) {
+ArchiveSource ArchiveSource::FromFile(const std::string& path, bool classic) {
   return Read(
       [&path] {
         ArchiveHandle handle = NewReader();
@@ -108,10 +108,10 @@ ArchiveSource ArchiveSource::FromFile(const std::string& path) {
         }
         return handle;
       },
-      path);
+      path, classic);
 }
 
-ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const std::string& display_name) {
+ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic) {
   return Read(
       [&] {
         ArchiveHandle handle = NewReader();
@@ -120,39 +120,61 @@ ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const st
         }
         return handle;
       },
-      display_name);
+      display_name, classic);
 }
 
-ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& display_name) {
+ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& display_name, bool classic) {
   // First the names only, to choose; then only the chosen entries are inflated.
   std::vector<std::string> names;
   {
     const ArchiveHandle listing = open();
     names = ListEntryNames(listing.get(), display_name);
   }
-  const auto choice = ChooseInputEntries(names);
+  auto choice = ChooseInputEntries(names);
 
   ArchiveSource source;
+  if (!classic) {
+    for (size_t k = kInputNames.size(); k < kSkinInputNames.size(); ++k) {
+      if (choice[k]) source.holds_unread_input_ = true;
+      choice[k].reset();
+    }
+  }
   std::optional<size_t> last;
   for (const auto& index : choice) {
     if (index && (!last || *index > *last)) last = index;
   }
   if (!last) return source;
 
-  const ArchiveHandle reading = open();
+  ArchiveHandle reading = open();
   archive_entry* entry = nullptr;
-  for (size_t index = 0; index <= *last; ++index) {
+  const auto next_header = [&] {
     if (!NextHeader(reading.get(), &entry, display_name)) {
       Raise<EArchiveError>("Cannot read archive \"" + display_name + "\". It changed while it was read");
     }
+  };
+  for (size_t index = 0; index <= *last; ++index) {
+    next_header();
     for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
       if (choice[k] != index) continue;
       const std::string& entry_name = names[index];
       if (EntryName(entry) != entry_name) {
         Raise<EArchiveError>("Cannot read archive \"" + display_name + "\". It changed while it was read");
       }
-      source.chosen_[k] = Chosen{entry_name, ReadEntryData(reading.get(), entry, entry_name, LimitFor(kSkinInputNames[k]),
-                                                           display_name)};
+      const uint64_t limit = LimitFor(kSkinInputNames[k]);
+      if (k < kInputNames.size()) {
+        source.chosen_[k] = Chosen{entry_name, ReadEntryData(reading.get(), entry, entry_name, limit, display_name), {}};
+      } else {
+        // A classic file that cannot be read must not fail the skin: its error waits for the
+        // conversion, which leaves the file out with a warning. The rest is read in a new pass,
+        // since a failed one may be spent.
+        try {
+          source.chosen_[k] = Chosen{entry_name, ReadEntryData(reading.get(), entry, entry_name, limit, display_name), {}};
+        } catch (const EArchiveError& error) {
+          source.chosen_[k] = Chosen{entry_name, {}, error.Message()};
+          reading = open();
+          for (size_t skipped = 0; skipped <= index; ++skipped) next_header();
+        }
+      }
       // An entry stands for one input name only: its base name is that name.
       break;
     }
@@ -161,6 +183,7 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
 }
 
 bool ArchiveSource::HoldsAnyInput() const {
+  if (holds_unread_input_) return true;
   for (const auto& chosen : chosen_) {
     if (chosen) return true;
   }
@@ -176,7 +199,9 @@ std::optional<std::string> ArchiveSource::FindInputFile(const std::string& name)
 
 std::vector<uint8_t> ArchiveSource::ReadInputFile(const std::string& real_name) const {
   for (const auto& chosen : chosen_) {
-    if (chosen && chosen->entry_name == real_name) return chosen->bytes;
+    if (!chosen || chosen->entry_name != real_name) continue;
+    if (chosen->error) Raise<EArchiveError>(*chosen->error);
+    return chosen->bytes;
   }
   RaiseOpenError(real_name, ENOENT);
 }

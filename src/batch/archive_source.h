@@ -26,11 +26,14 @@ inline constexpr uint64_t kMaxSettingsEntryBytes = uint64_t{16} << 20;
 class ArchiveSource final : public SkinSource {
 public:
   // Reads the archive file at path. Raises EArchiveError when it is not a zip archive, is broken
-  // or truncated, or a chosen entry cannot be read within its bound.
-  static ArchiveSource FromFile(const std::string& path);
+  // or truncated, or a chosen entry cannot be read within its bound; for an entry of the classic
+  // windows' names, reading it (ReadInputFile) raises that error instead. Without classic, the
+  // entries of the classic windows' names still make the archive a skin but are neither read
+  // nor found.
+  static ArchiveSource FromFile(const std::string& path, bool classic = true);
 
   // The same for archive bytes in memory; display_name stands for the archive in messages.
-  static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name);
+  static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic = true);
 
   // True when at least one entry stands for one of the input names.
   bool HoldsAnyInput() const;
@@ -43,12 +46,14 @@ private:
   struct Chosen {
     std::string entry_name;
     std::vector<uint8_t> bytes;
+    std::optional<std::string> error;  // why the entry could not be read
   };
   using OpenArchive = std::function<std::unique_ptr<archive, int (*)(archive*)>()>;
 
-  static ArchiveSource Read(const OpenArchive& open, const std::string& display_name);
+  static ArchiveSource Read(const OpenArchive& open, const std::string& display_name, bool classic);
 
   std::array<std::optional<Chosen>, kSkinInputNames.size()> chosen_;
+  bool holds_unread_input_ = false;  // a classic name's entry, left unread
 };
 
 }  // namespace skinslice::batch

@@ -125,7 +125,7 @@ SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::strin
   try {
     try {
       if (input.kind == SkinKind::kArchive) {
-        const ArchiveSource source = ArchiveSource::FromFile(input.source);
+        const ArchiveSource source = ArchiveSource::FromFile(input.source, classic);
         if (!source.HoldsAnyInput()) {
           record.outcome = Outcome::kNotASkin;
           return record;
