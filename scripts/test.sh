@@ -20,7 +20,7 @@ run_suite() {  # build dir, extra cmake arguments...
 }
 
 echo "== optimised build"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=Release
 
 echo "== AddressSanitizer + UBSan build"
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0

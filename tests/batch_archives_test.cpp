@@ -335,11 +335,16 @@ void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
 // Zeros for a sheet; for the settings, a real [Text] section followed by comment lines up to size.
 std::vector<uint8_t> BigContent(const std::string& input, uint64_t size) {
   if (input != "pledit.txt") return std::vector<uint8_t>(size, 0);
-  std::string text = "[Text]\r\nNormal=#00FF00\r\nNormalBG=#000000\r\n";
-  const std::string comment = ";" + std::string(1021, 'x') + "\r\n";
-  while (text.size() + comment.size() <= size) text += comment;
-  text += std::string(size - text.size(), ' ');
-  return Bytes(text);
+  // Built as bytes, not by concatenating strings: g++ 12 at -O2 and above warns falsely
+  // (-Wrestrict) inside std::string there.
+  std::vector<uint8_t> text = Bytes("[Text]\r\nNormal=#00FF00\r\nNormalBG=#000000\r\n");
+  std::vector<uint8_t> comment(1024, 'x');
+  comment.front() = ';';
+  comment[1022] = '\r';
+  comment[1023] = '\n';
+  while (text.size() + comment.size() <= size) text.insert(text.end(), comment.begin(), comment.end());
+  text.resize(static_cast<size_t>(size), ' ');
+  return text;
 }
 
 long BaselineResidentKib() {
