@@ -64,11 +64,13 @@ struct ExpectedSkin {
   std::string name;
   std::string source;
   std::string outcome;
-  SkinFiles files;  // converted: the files skinslice is run on for the oracle
+  SkinFiles files;          // converted: the files skinslice is run on for the oracle
+  std::string error_class = "";  // failed: the class, when the case says
 };
 
 // The records, in order, against the expected skins; a converted one against the oracle, and
-// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin".
+// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin"
+// and whose archive could be read.
 void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expected) {
   const auto records = ReadReport(outdir);
   ASSERT_EQ(records.size(), expected.size());
@@ -81,7 +83,12 @@ void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expe
     if (expected[i].outcome == "converted") {
       EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[i], outdir, expected[i].files));
     }
-    if (expected[i].outcome != "not a skin") folders.insert(expected[i].name);
+    if (!expected[i].error_class.empty()) {
+      EXPECT_EQ(records[i]["error"].value("class", ""), expected[i].error_class) << records[i].dump();
+    }
+    if (expected[i].outcome != "not a skin" && expected[i].error_class != "EArchiveError") {
+      folders.insert(expected[i].name);
+    }
   }
   EXPECT_EQ(NamesIn(outdir), folders);
 }
@@ -90,11 +97,14 @@ void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expe
 // Skin folders and collections.
 
 // coll/
+//   BROKEN.WSZ            not a zip, known by its extension in another case: fails
 //   a.wsz                 the sample skin
 //   b skin/               a skin folder, names in upper case
 //   empty/                nothing
+//   emptyzip              an empty zip archive (its end record alone), known by its content
 //   nested/c.wsz          gen.bmp and pledit.txt only          (-r)
 //   nested/deeper/d skin/ a skin folder of pledit.txt alone     (-r)
+//   nested/up             a link back to coll                   (-r must not go round)
 //   noext                 an archive known by its content: avs.bmp and pledit.txt
 //   notes.txt             not an archive
 //   other.zip             an archive without input names
@@ -102,7 +112,12 @@ void MakeCollection(const fs::path& root) {
   const fs::path coll = root / "coll";
   fs::create_directories(coll / "empty");
   fs::create_directories(coll / "nested" / "deeper");
+  WriteBytes(coll / "BROKEN.WSZ", RandomBytes(300));
   WriteBytes(coll / "a.wsz", ArchiveOf(Sample()));
+  std::vector<uint8_t> end_record = Bytes("PK\x05\x06");
+  end_record.resize(22, 0);
+  WriteBytes(coll / "emptyzip", end_record);
+  fs::create_directory_symlink("..", coll / "nested" / "up");
   fs::create_directories(coll / "b skin");
   for (const auto& [name, bytes] : Sample()) {
     std::string upper = name;
@@ -132,11 +147,15 @@ std::vector<InputsCase> InputsCases() {
   const ExpectedSkin d{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})};
   const ExpectedSkin noext{"noext", "coll/noext", "converted", Sample({"avs.bmp", "pledit.txt"})};
   const ExpectedSkin other{"other", "coll/other.zip", "not a skin", {}};
+  const ExpectedSkin broken{"BROKEN", "coll/BROKEN.WSZ", "failed", {}, "EArchiveError"};
+  const ExpectedSkin emptyzip{"emptyzip", "coll/emptyzip", "not a skin", {}};
   return {
       {"a skin folder", {"coll/b skin"}, 0, {b}},
       {"a skin folder given with a slash", {"coll/b skin/"}, 0, {{"b skin", "coll/b skin/", "converted", Sample()}}},
-      {"a collection, one level", {"coll"}, 1, {a, b, noext, other}},
-      {"a collection, every level", {"-r", "coll"}, 1, {a, b, c, d, noext, other}},
+      {"a collection, one level", {"coll"}, 1, {broken, a, b, emptyzip, noext, other}},
+      {"a collection given with a slash", {"coll/"}, 1, {broken, a, b, emptyzip, noext, other}},
+      // Each skin once, though nested/up leads back to the top.
+      {"a collection, every level", {"-r", "coll"}, 1, {broken, a, b, emptyzip, c, d, noext, other}},
       {"a collection holding one skin folder", {"coll/nested/deeper"}, 0,
        {{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})}}},
       {"inputs in the order given", {"coll/nested/c.wsz", "coll/a.wsz", "coll/empty"}, 0, {c, a}},
