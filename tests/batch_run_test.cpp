@@ -251,11 +251,13 @@ TEST(BatchJobs, OneWorkerAndTwoWriteTheSameTree) {
 // ---------------------------------------------------------------------------------------------
 // OUTDIR that cannot be made or written: status 2, a message that names the path, no skin read.
 
+enum class AtReport { kNothing, kFolder, kLink };
+
 struct OutdirCase {
   std::string name;
   std::string outdir;  // relative to the scratch folder, which holds "file" (a file)
   std::string named;   // the path the message names
-  bool make_report_a_folder;
+  AtReport at_report;  // what stands at OUTDIR/report.jsonl before the run; a link points to "file"
 };
 
 void PrintTo(const OutdirCase& c, std::ostream* os) { *os << c.name; }
@@ -267,7 +269,12 @@ TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
   TempDir root;
   WriteText(root / "file", "a file");
   WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
-  if (c.make_report_a_folder) fs::create_directories(root / c.outdir / "report.jsonl");
+  if (c.at_report == AtReport::kFolder) fs::create_directories(root / c.outdir / "report.jsonl");
+  if (c.at_report == AtReport::kLink) {
+    fs::create_directories(root / c.outdir);
+    fs::create_symlink(root / "file", root / c.outdir / "report.jsonl");
+  }
+  // The whole scratch folder, and so the link's target, stays as it was.
   const FileTree before = ReadTree(root.Path());
 
   const RunResult run = RunSkinsliceBatch(root.Path(), {"-o", c.outdir, "skin.wsz"});
@@ -278,10 +285,29 @@ TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutdir,
-                         ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", false},
-                                           OutdirCase{"OUTDIR below a file", "file/out", "file/out", false},
-                                           OutdirCase{"its report is a folder", "out", "out/report.jsonl", true}),
+                         ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", AtReport::kNothing},
+                                           OutdirCase{"OUTDIR below a file", "file/out", "file/out", AtReport::kNothing},
+                                           OutdirCase{"its report is a folder", "out", "out/report.jsonl", AtReport::kFolder},
+                                           OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink}),
                          CaseName<OutdirCase>);
+
+// A report left by an earlier, longer run is replaced whole: only this run's lines remain.
+TEST(BatchReport, AnOlderLongerReportIsReplacedWhole) {
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  std::string older;
+  for (int i = 0; i < 50; ++i) {
+    older += R"({"name":"older-)" + std::to_string(i) +
+             R"(","source":"old.wsz","outcome":"not a skin","error":null,"warnings":[],"files":0})" + "\n";
+  }
+  fs::create_directories(root / "out");
+  WriteText(root / "out" / "report.jsonl", older);
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  ExpectRecords(root / "out", {{"skin", "skin.wsz", "converted", Sample()}});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Links in OUTDIR: never followed. A link at an output file name fails the skin as skinslice
@@ -294,6 +320,7 @@ struct LinkCase {
   bool target_is_folder;  // else a file
   std::string error_class;
   bool as_skinslice;      // the same error as skinslice with the same link in its web folder
+  std::string file;       // the error's file, when the case says: an output file is web/<file>
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -326,6 +353,9 @@ TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
   EXPECT_EQ(record["outcome"], "failed");
   ASSERT_TRUE(record["error"].is_object()) << record.dump();
   EXPECT_EQ(record["error"]["class"], c.error_class);
+  if (!c.file.empty()) {
+    EXPECT_EQ(record["error"]["file"], c.file);
+  }
 
   // The files written before the refusal are counted and are skinslice's.
   const fs::path web = root / "out" / "skin" / "web";
@@ -364,11 +394,12 @@ TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, LinkInOutdir,
-    ::testing::Values(LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true},
-                      LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true},
-                      LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true},
-                      LinkCase{"web", "skin/web", true, "EOutputFolderError", false},
-                      LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false}),
+    ::testing::Values(
+        LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true, "web/gen_tal.png"},
+        LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true, "web/avs_br.png"},
+        LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true, "web/pledit.css"},
+        LinkCase{"web", "skin/web", true, "EOutputFolderError", false, ""},
+        LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false, ""}),
     CaseName<LinkCase>);
 
 // ---------------------------------------------------------------------------------------------
