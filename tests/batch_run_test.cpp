@@ -4,7 +4,10 @@
 // Converted skins are compared byte for byte with what skinslice writes for the same files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -403,10 +406,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<LinkCase>);
 
 // ---------------------------------------------------------------------------------------------
-// SIGINT in the middle of a big collection: the skins being converted finish, no new one
-// starts, the report holds whole lines for exactly the skins that have folders, each complete.
+// SIGINT or SIGTERM in the middle of a big collection: the skins being converted finish, no new
+// one starts, the report holds whole lines for exactly the skins that have folders, each
+// complete.
 
-TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
+class BatchInterrupt : public ::testing::TestWithParam<int> {};
+
+TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
   constexpr int kSkins = 2000;
   TempDir root;
   fs::create_directories(root / "coll");
@@ -423,9 +429,10 @@ TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
   while (!batch.HasEnded() && (!fs::exists(report) || ReadText(report).find('\n') == std::string::npos)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  batch.Signal(SIGINT);
+  batch.Signal(GetParam());
   const RunResult run = batch.Wait();
 
+  EXPECT_EQ(run.end_signal, 0);
   EXPECT_EQ(run.exit_status, 130) << run.standard_error;
   EXPECT_NE(run.standard_error.find("interrupted"), std::string::npos) << run.standard_error;
   const auto records = ReadReport(root / "out");
@@ -438,6 +445,45 @@ TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
     expected.push_back({name, "coll/" + std::string(name) + ".wsz", "converted", Sample()});
   }
   ExpectRecords(root / "out", expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchInterrupt, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::string(param_info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+// A second SIGINT while a started skin is still being converted ends the process at once. The
+// skin is an archive that never arrives: a named pipe this test holds open and never writes to.
+TEST(BatchInterruptTwice, EndsTheProcessAtOnce) {
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  const fs::path pipe = root / "pipe.wsz";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  StartedProgram batch(SkinsliceBatchExecutable(), root.Path(), {"-q", "-j", "1", "-o", "out", "skin.wsz", "pipe.wsz"});
+  const fs::path report = root / "out" / "report.jsonl";
+  // Waits (a hang guard only, never a measure) until the first skin is in the report and the
+  // batch has opened the pipe, which a writer can then open too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int writer = -1;
+  while (!batch.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    if (writer < 0) writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0 && fs::exists(report) && ReadText(report).find('\n') != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_GE(writer, 0) << "the batch never opened the pipe";
+  // The first SIGINT leaves the pipe's skin to finish, which it cannot; any later one must end it.
+  batch.Signal(SIGINT);
+  while (!batch.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    batch.Signal(SIGINT);
+  }
+  const bool ended = batch.HasEnded();
+  ::close(writer);
+  ASSERT_TRUE(ended) << "further SIGINTs did not end the batch";
+  const RunResult run = batch.Wait();
+
+  EXPECT_EQ(run.end_signal, SIGINT) << run.exit_status << " " << run.standard_error;
+  ExpectRecords(root / "out", {{"skin", "skin.wsz", "converted", Sample()}});
 }
 
 // ---------------------------------------------------------------------------------------------
