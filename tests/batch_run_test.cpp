@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/batch/batch_fixtures.h"
+#include "support/batch/terminal_run.h"
 #include "support/batch/zip_builder.h"
 #include "support/bmp_writer.h"
 #include "support/run_program.h"
@@ -556,6 +557,59 @@ TEST(BatchSummary, CountsTheOutcomesUnlessQuiet) {
   EXPECT_EQ(quiet.standard_output, "");
   EXPECT_EQ(quiet.standard_error, "");
 }
+
+// The progress line follows standard error alone: drawn in place (a carriage return, the line,
+// the rest of the terminal line erased) when standard error is a terminal, and never when only
+// standard output is one. The summary goes to standard error either way, unless -q.
+struct TerminalCase {
+  std::string name;
+  TerminalStream on_terminal;
+  bool quiet;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressOnTerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(ProgressOnTerminal, IsShownOnlyWhenStandardErrorIsOne) {
+  const TerminalCase& c = GetParam();
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  WriteSkinFolder(root / "folder", Sample({"avs.bmp", "pledit.txt"}));
+  std::vector<std::string> args{"-o", "out", "skin.wsz", "folder"};
+  if (c.quiet) args.insert(args.begin(), "-q");
+
+  const TerminalRun run = RunOnTerminal(SkinsliceBatchExecutable(), root.Path(), args, c.on_terminal);
+
+  EXPECT_EQ(run.exit_status, 0) << run.terminal << run.other;
+  const std::string summary = "2 skins: 2 converted, 0 failed, 0 not skins, in ";
+  const std::string& standard_error = c.on_terminal == TerminalStream::kStandardError ? run.terminal : run.other;
+  const std::string& standard_output = c.on_terminal == TerminalStream::kStandardError ? run.other : run.terminal;
+  EXPECT_EQ(standard_output, "");
+  if (c.quiet) {
+    EXPECT_EQ(standard_error, "");
+  } else if (c.on_terminal == TerminalStream::kStandardError) {
+    // At least one progress line, then the line cleared, then the summary.
+    size_t progress = std::string::npos;
+    for (const char* line : {"\r0/2 skins", "\r1/2 skins", "\r2/2 skins"}) progress = std::min(progress, standard_error.find(line));
+    const size_t cleared = standard_error.rfind("\r\x1b[K");
+    const size_t at_summary = standard_error.find(summary);
+    EXPECT_NE(progress, std::string::npos) << standard_error;
+    EXPECT_NE(at_summary, std::string::npos) << standard_error;
+    EXPECT_LT(progress, cleared);
+    EXPECT_EQ(cleared + 4, at_summary);
+  } else {
+    EXPECT_TRUE(standard_error.starts_with(summary)) << standard_error;
+    EXPECT_EQ(standard_error.find_first_of("\r\x1b"), std::string::npos) << standard_error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ProgressOnTerminal,
+    ::testing::Values(TerminalCase{"standard error on a terminal", TerminalStream::kStandardError, false},
+                      TerminalCase{"standard output on a terminal", TerminalStream::kStandardOutput, false},
+                      TerminalCase{"standard error on a terminal, quiet", TerminalStream::kStandardError, true}),
+    CaseName<TerminalCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Warnings: a collection in which each skin provokes one warning code, reported for it alone.
