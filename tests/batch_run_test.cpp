@@ -407,6 +407,51 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<LinkCase>);
 
 // ---------------------------------------------------------------------------------------------
+// OUTDIR/<name>/ and its web/ are made with the rights the umask leaves, as skinslice makes web/.
+
+class ScopedUmask {
+public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+  mode_t previous_;
+};
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+class FolderModes : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(FolderModes, FollowTheUmaskAsSkinslicesWebDoes) {
+  const mode_t mask = GetParam();
+  TempDir root;
+  WriteSkinFolder(root / "skin", Sample());
+  WriteSkinFolder(root / "single", Sample());
+  const ScopedUmask scoped(mask);  // the programs started here inherit it
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin"});
+  const RunResult single = RunSkinslice(root / "single");
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  ASSERT_EQ(single.exit_status, 0) << single.standard_error;
+  const mode_t expected = 0777 & ~mask;
+  EXPECT_EQ(ModeOf(root / "single" / "web"), expected);
+  EXPECT_EQ(ModeOf(root / "out" / "skin"), expected);
+  EXPECT_EQ(ModeOf(root / "out" / "skin" / "web"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, FolderModes, ::testing::Values(mode_t{022}, mode_t{077}, mode_t{002}),
+                         [](const ::testing::TestParamInfo<mode_t>& param_info) {
+                           return "umask0" + std::to_string(param_info.param >> 3) + std::to_string(param_info.param & 7);
+                         });
+
+// ---------------------------------------------------------------------------------------------
 // SIGINT or SIGTERM in the middle of a big collection: the skins being converted finish, no new
 // one starts, the report holds whole lines for exactly the skins that have folders, each
 // complete.
