@@ -222,6 +222,28 @@ TEST(BatchNames, ClashesAndUnsafeNamesGetNamesOfTheirOwn) {
   ExpectRecords(root / "out", expected);
 }
 
+// A skin folder given with or without a trailing "/": a message names its files with one "/"
+// between the folder and the name. gen.bmp is a link to nothing, so it is found but cannot be
+// opened.
+TEST(BatchFolderMessages, NameTheFileWithOneSeparator) {
+  for (const std::string given : {"d", "d/"}) {
+    SCOPED_TRACE(given);
+    TempDir root;
+    WriteSkinFolder(root / "d", Sample({"pledit.txt"}));
+    fs::create_symlink("missing.bmp", root / "d" / "gen.bmp");
+
+    const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", given});
+
+    EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+    const auto records = ReadReport(root / "out");
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]["error"].is_object()) << records[0].dump();
+    EXPECT_EQ(records[0]["error"]["class"], "EFOpenError");
+    const std::string path = (fs::canonical(root.Path()) / "d" / "gen.bmp").string();
+    EXPECT_EQ(records[0]["error"]["message"], "Cannot open file \"" + path + "\". No such file or directory");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // One worker or two: the same folders, files, bytes and report.
 
@@ -292,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutdir,
                          ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", AtReport::kNothing},
                                            OutdirCase{"OUTDIR below a file", "file/out", "file/out", AtReport::kNothing},
                                            OutdirCase{"its report is a folder", "out", "out/report.jsonl", AtReport::kFolder},
-                                           OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink}),
+                                           OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink},
+                                           OutdirCase{"OUTDIR given with a slash", "out/", "out/report.jsonl",
+                                                      AtReport::kFolder}),
                          CaseName<OutdirCase>);
 
 // A report left by an earlier, longer run is replaced whole: only this run's lines remain.
