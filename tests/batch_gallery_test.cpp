@@ -79,10 +79,10 @@ nlohmann::json DataLineObject(const std::string& line) {
 }
 
 // Text that is inert inside a script element and inside a string literal: no "<" at all (so no
-// "</script" and no "<!--"), no raw line end of any kind.
+// "</script" and no "<!--"), no ">" or "&", no raw line end of any kind.
 ::testing::AssertionResult InertInScript(const std::string& text) {
-  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("\n"), std::string("\r"), kLineSeparator,
-                                 kParagraphSeparator}) {
+  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("&"), std::string("\n"), std::string("\r"),
+                                 kLineSeparator, kParagraphSeparator}) {
     if (text.find(bad) != std::string::npos) return ::testing::AssertionFailure() << "holds a raw \"" << bad << "\": " << text;
   }
   return ::testing::AssertionSuccess();
@@ -146,8 +146,12 @@ TEST(WebText, ScriptJsonIsInertAndMeansTheSame) {
     EXPECT_EQ(back["text"], ValidUtf8(input));
     EXPECT_EQ(back["list"][0], ValidUtf8(input));
   }
-  EXPECT_EQ(ScriptJson(nlohmann::ordered_json("</script>")), "\"\\u003c/script\\u003e\"");
-  EXPECT_EQ(ScriptJson(nlohmann::ordered_json(kLineSeparator + kParagraphSeparator)), "\"\\u2028\\u2029\"");
+  const std::pair<std::string, std::string> escapes[] = {
+      {"</script>", R"("\u003c/script\u003e")"},
+      {"a&amp;b", R"("a\u0026amp;b")"},
+      {"<&>" + kLineSeparator + kParagraphSeparator, R"("\u003c\u0026\u003e\u2028\u2029")"},
+  };
+  for (const auto& [text, json] : escapes) EXPECT_EQ(ScriptJson(nlohmann::ordered_json(text)), json) << text;
 }
 
 TEST(WebText, UrlSegmentNamesTheBytes) {
@@ -167,7 +171,8 @@ SkinRecord HostileRecord(Outcome outcome) {
   record.outcome = outcome;
   if (outcome == Outcome::kFailed) record.error = batch::SkinError{"EArchiveError", kHostileMessage, "coll/\xFF.wsz"};
   record.warnings.push_back({"zero-width-letters", "gen.bmp", kHostileMessage});
-  if (outcome == Outcome::kConverted) record.written = {"gen_tal.png", "gen_l.css", "pledit_tl.png", "avs_bf.png", "pledit.css"};
+  // A failed skin may have written pieces before its error.
+  if (outcome != Outcome::kNotASkin) record.written = {"gen_tal.png", "gen_l.css", "pledit_tl.png", "avs_bf.png", "pledit.css"};
   record.files = record.written.size();
   return record;
 }
@@ -192,7 +197,8 @@ TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
     const nlohmann::json warning = {{"code", "zero-width-letters"}, {"file", "gen.bmp"}, {"message", ValidUtf8(kHostileMessage)}};
     EXPECT_EQ(skin["warnings"], nlohmann::json::array({warning}));
     EXPECT_EQ(skin["files"], record.files);
-    // The sheets are the stems of the PNG files written, once each, of a converted skin only.
+    // The sheets are the stems of the PNG files written, once each, of a converted skin only: a
+    // failed one has none to draw, whatever it wrote.
     EXPECT_EQ(skin["sheets"], outcome == Outcome::kConverted ? nlohmann::json({"gen", "pledit", "avs"}) : nlohmann::json::array());
   }
 }
