@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/batch_run.h"
 #include "batch/gallery.h"
 #include "batch/page_files.h"
 #include "batch/web_text.h"
@@ -408,6 +410,85 @@ TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
   ::close(outdir);
   const std::string data = ReadText(dir / "assets" / "gallery-data.js");
   EXPECT_EQ(Count(data, "\n"), 1u) << "only the line written before the disk filled up";
+}
+
+// The path of an open descriptor, as the kernel names it.
+std::string PathOf(int fd) {
+  char target[4096];
+  const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  return size < 0 ? std::string() : std::string(target, static_cast<size_t>(size));
+}
+
+// A write that takes three bytes a call, for every file but a skin's output (the conversion
+// takes a short write for a full disk, as skinslice does).
+ssize_t FewBytesAtATime(int fd, const void* data, size_t size) {
+  if (PathOf(fd).find("/web/") != std::string::npos) return ::write(fd, data, size);
+  return ::write(fd, data, std::min<size_t>(size, 3));
+}
+
+// The batch run here, in this process, so that its writes can be made short: the report, the
+// data and the pages come out whole, the same bytes as when every write takes all it is given.
+TEST(GalleryBatch, ShortWritesLeaveWholeLinesAndFiles) {
+  Collection c;
+  WriteBytes(c.inputs / "other.wsz", std::vector<uint8_t>{'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  batch::BatchOptions options;
+  options.inputs = {c.inputs.string()};
+  options.jobs = 2;
+  options.quiet = true;
+  options.gallery = true;
+
+  options.output = (c.dir / "whole").string();
+  ASSERT_EQ(batch::RunBatch(options), batch::kSomeNotConverted);
+  options.output = c.outdir.string();
+  {
+    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FewBytesAtATime, nullptr));
+    ASSERT_EQ(batch::RunBatch(options), batch::kSomeNotConverted);
+  }
+
+  EXPECT_EQ(ReadReport(c.outdir).size(), 7u);
+  EXPECT_TRUE(SameTree(ReadTree(c.outdir), ReadTree(c.dir / "whole")));
+}
+
+// A close that fails (EIO, as a network file system may say only then) fails the gallery,
+// naming the file it was writing.
+std::string g_failing_close;  // the path whose close fails
+int FailingClose(int fd) {
+  const bool fail = PathOf(fd) == g_failing_close;
+  const int result = ::close(fd);
+  if (!fail) return result;
+  errno = EIO;
+  return -1;
+}
+
+TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
+  struct Case {
+    std::string file;       // under OUTDIR
+    bool when_adding;       // else when the gallery starts
+  };
+  const Case cases[] = {{"assets/gallery.css", false}, {"assets/preview.js", false}, {"index.html", false},
+                        {"Sample/index.html", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    fs::create_directories(dir / "Sample");
+    const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(outdir, 0);
+    g_failing_close = (fs::canonical(dir.Path()) / c.file).string();
+    {
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+      batch::Gallery gallery(outdir, "OUT");
+      EXPECT_EQ(gallery.Failed(), !c.when_adding);
+      if (c.when_adding) {
+        ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+        SkinRecord converted = HostileRecord(Outcome::kConverted);
+        converted.name = "Sample";
+        EXPECT_FALSE(gallery.Add(converted));
+      }
+      EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.file);
+      EXPECT_EQ(gallery.Error(), "Input/output error");
+    }
+    ::close(outdir);
+  }
 }
 
 }  // namespace
