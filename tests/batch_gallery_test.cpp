@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -461,12 +462,16 @@ int FailingClose(int fd) {
 }
 
 TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
+  enum class When { kStarting, kAdding, kFinishing };
   struct Case {
-    std::string file;       // under OUTDIR
-    bool when_adding;       // else when the gallery starts
+    std::string file;  // under OUTDIR
+    When when;
   };
-  const Case cases[] = {{"assets/gallery.css", false}, {"assets/preview.js", false}, {"index.html", false},
-                        {"Sample/index.html", true}};
+  const Case cases[] = {{"assets/gallery.css", When::kStarting},
+                        {"assets/preview.js", When::kStarting},
+                        {"index.html", When::kStarting},
+                        {"Sample/index.html", When::kAdding},
+                        {"assets/gallery-data.js", When::kFinishing}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
@@ -477,18 +482,72 @@ TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
     {
       const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
       batch::Gallery gallery(outdir, "OUT");
-      EXPECT_EQ(gallery.Failed(), !c.when_adding);
-      if (c.when_adding) {
+      EXPECT_EQ(gallery.Failed(), c.when == When::kStarting);
+      if (c.when != When::kStarting) {
         ASSERT_FALSE(gallery.Failed()) << gallery.Error();
         SkinRecord converted = HostileRecord(Outcome::kConverted);
         converted.name = "Sample";
-        EXPECT_FALSE(gallery.Add(converted));
+        EXPECT_EQ(gallery.Add(converted), c.when != When::kAdding);
       }
+      EXPECT_FALSE(gallery.Finish());
       EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.file);
       EXPECT_EQ(gallery.Error(), "Input/output error");
     }
     ::close(outdir);
   }
+}
+
+// Standard error of this process goes to a file while the object lives.
+class CapturedStandardError {
+public:
+  explicit CapturedStandardError(const fs::path& file)
+      : file_(file), saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~CapturedStandardError() { Restore(); }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  std::string Text() {
+    Restore();
+    return ReadText(file_);
+  }
+
+private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  fs::path file_;
+  int saved_;
+};
+
+// The data file is closed when the batch ends; a failure then ends it with status 2 naming it.
+TEST(GalleryBatch, AFailingCloseOfTheDataEndsTheBatch) {
+  TempDir dir;
+  WriteSkinFolder(dir / "Sample", SampleSkin());
+  batch::BatchOptions options;
+  options.inputs = {(dir / "Sample").string()};
+  options.output = (dir / "out").string();
+  options.quiet = true;
+  options.gallery = true;
+  g_failing_close = (fs::canonical(dir.Path()) / "out" / "assets" / "gallery-data.js").string();
+  CapturedStandardError captured(dir / "stderr");
+  int status = -1;
+  {
+    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+    status = batch::RunBatch(options);
+  }
+  EXPECT_EQ(status, batch::kCannotRun);
+  EXPECT_EQ(captured.Text(), "skinslice-batch: cannot write the gallery \"" + options.output +
+                                 "/assets/gallery-data.js\": Input/output error\n");
 }
 
 }  // namespace

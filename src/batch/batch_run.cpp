@@ -243,7 +243,7 @@ int RunBatch(const BatchOptions& options) {
     Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
     return kCannotRun;
   }
-  if (gallery && gallery->Failed()) {
+  if (gallery && !gallery->Finish()) {
     Complain(gallery_failure());
     return kCannotRun;
   }
