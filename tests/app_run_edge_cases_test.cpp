@@ -206,18 +206,6 @@ TEST(ErrorReportReader, TakesOnlyTheExactForm) {
   }
 }
 
-// Sets the process's umask for the object's lifetime; a child started meanwhile inherits it.
-class ScopedUmask {
-public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-  mode_t previous_;
-};
-
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return static_cast<mode_t>(-1);

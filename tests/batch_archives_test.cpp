@@ -250,7 +250,9 @@ std::vector<ArchiveCase> ArchiveCases() {
     cases.push_back(Converted("names flagged as UTF-8 that are not", "latin1.wsz", items, Packing::kPlainDeflate,
                               {"Skin/gen.bmp", "Skin/avs.bmp", "Skin/pledit.txt"}, [](const PlainZip& zip) {
                                 std::vector<uint8_t> bytes = zip.bytes;
-                                for (const size_t at : zip.local_headers) PatchU16(bytes, at + kLocalFlagsField, kUtf8NameFlag);
+                                for (const size_t at : zip.local_headers) {
+                                  PatchU16(bytes, at + kLocalFlagsField, kUtf8NameFlag);
+                                }
                                 for (const size_t at : zip.central_headers) {
                                   PatchU16(bytes, at + kCentralFlagsField, kUtf8NameFlag);
                                 }

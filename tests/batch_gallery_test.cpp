@@ -1,8 +1,9 @@
 // The gallery of skinslice-batch --gallery: text from archives (skin names, paths, error messages)
 // must end up inert in the pages and the data, whatever bytes it holds; the files written are the
 // repository's page files, the data agrees with report.jsonl, each converted skin gets its page,
-// no skin folder takes the gallery's names, and an OUTDIR where the gallery cannot be written
-// ends the batch with status 2 naming the path. Without --gallery nothing of it is written.
+// no skin folder takes the gallery's names, short writes leave whole lines and files, and an
+// OUTDIR where the gallery cannot be written (or a file not closed) ends the batch with status 2
+// naming the path. Without --gallery nothing of it is written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "batch/page_files.h"
 #include "batch/web_text.h"
 #include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
 #include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
@@ -84,8 +86,8 @@ nlohmann::json DataLineObject(const std::string& line) {
 // Text that is inert inside a script element and inside a string literal: no "<" at all (so no
 // "</script" and no "<!--"), no ">" or "&", no raw line end of any kind.
 ::testing::AssertionResult InertInScript(const std::string& text) {
-  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("&"), std::string("\n"), std::string("\r"),
-                                 kLineSeparator, kParagraphSeparator}) {
+  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("&"), std::string("\n"),
+                                 std::string("\r"), kLineSeparator, kParagraphSeparator}) {
     if (text.find(bad) != std::string::npos) return ::testing::AssertionFailure() << "holds a raw \"" << bad << "\": " << text;
   }
   return ::testing::AssertionSuccess();
@@ -431,7 +433,7 @@ ssize_t FewBytesAtATime(int fd, const void* data, size_t size) {
 // data and the pages come out whole, the same bytes as when every write takes all it is given.
 TEST(GalleryBatch, ShortWritesLeaveWholeLinesAndFiles) {
   Collection c;
-  WriteBytes(c.inputs / "other.wsz", std::vector<uint8_t>{'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  WriteBytes(c.inputs / "other.wsz", EmptyZip());  // not a skin
   batch::BatchOptions options;
   options.inputs = {c.inputs.string()};
   options.jobs = 2;
@@ -529,25 +531,35 @@ private:
   int saved_;
 };
 
-// The data file is closed when the batch ends; a failure then ends it with status 2 naming it.
-TEST(GalleryBatch, AFailingCloseOfTheDataEndsTheBatch) {
-  TempDir dir;
-  WriteSkinFolder(dir / "Sample", SampleSkin());
-  batch::BatchOptions options;
-  options.inputs = {(dir / "Sample").string()};
-  options.output = (dir / "out").string();
-  options.quiet = true;
-  options.gallery = true;
-  g_failing_close = (fs::canonical(dir.Path()) / "out" / "assets" / "gallery-data.js").string();
-  CapturedStandardError captured(dir / "stderr");
-  int status = -1;
-  {
-    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
-    status = batch::RunBatch(options);
+// The report and the gallery's data are closed when the batch ends; a failure then ends it with
+// status 2 naming the file.
+TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
+  struct Case {
+    std::string file;     // under OUTDIR
+    std::string message;  // what the batch says, before the file's path
+  };
+  const Case cases[] = {{"assets/gallery-data.js", "cannot write the gallery"},
+                        {"report.jsonl", "cannot write the report"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    WriteSkinFolder(dir / "Sample", SampleSkin());
+    batch::BatchOptions options;
+    options.inputs = {(dir / "Sample").string()};
+    options.output = (dir / "out").string();
+    options.quiet = true;
+    options.gallery = true;
+    g_failing_close = (fs::canonical(dir.Path()) / "out" / c.file).string();
+    CapturedStandardError captured(dir / "stderr");
+    int status = -1;
+    {
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+      status = batch::RunBatch(options);
+    }
+    EXPECT_EQ(status, batch::kCannotRun);
+    EXPECT_EQ(captured.Text(),
+              "skinslice-batch: " + c.message + " \"" + options.output + "/" + c.file + "\": Input/output error\n");
   }
-  EXPECT_EQ(status, batch::kCannotRun);
-  EXPECT_EQ(captured.Text(), "skinslice-batch: cannot write the gallery \"" + options.output +
-                                 "/assets/gallery-data.js\": Input/output error\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // skinslice-batch as a whole: which skins it finds in folders and collections, the names of
 // their output folders, the same output whatever the number of workers, what it refuses in
-// OUTDIR, an interrupted run, its exit statuses and options, and the warnings in its report.
+// OUTDIR, the rights of its folders, an interrupted run, its exit statuses and options, the
+// progress line on a terminal, and the warnings in its report.
 // Converted skins are compared byte for byte with what skinslice writes for the same files.
 #include <gtest/gtest.h>
 
@@ -118,9 +119,7 @@ void MakeCollection(const fs::path& root) {
   fs::create_directories(coll / "nested" / "deeper");
   WriteBytes(coll / "BROKEN.WSZ", RandomBytes(300));
   WriteBytes(coll / "a.wsz", ArchiveOf(Sample()));
-  std::vector<uint8_t> end_record = Bytes("PK\x05\x06");
-  end_record.resize(22, 0);
-  WriteBytes(coll / "emptyzip", end_record);
+  WriteBytes(coll / "emptyzip", EmptyZip());
   fs::create_directory_symlink("..", coll / "nested" / "up");
   fs::create_directories(coll / "b skin");
   for (const auto& [name, bytes] : Sample()) {
@@ -311,12 +310,12 @@ TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutdir,
-                         ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", AtReport::kNothing},
-                                           OutdirCase{"OUTDIR below a file", "file/out", "file/out", AtReport::kNothing},
-                                           OutdirCase{"its report is a folder", "out", "out/report.jsonl", AtReport::kFolder},
-                                           OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink},
-                                           OutdirCase{"OUTDIR given with a slash", "out/", "out/report.jsonl",
-                                                      AtReport::kFolder}),
+                         ::testing::Values(
+                             OutdirCase{"OUTDIR is a file", "file", "file", AtReport::kNothing},
+                             OutdirCase{"OUTDIR below a file", "file/out", "file/out", AtReport::kNothing},
+                             OutdirCase{"its report is a folder", "out", "out/report.jsonl", AtReport::kFolder},
+                             OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink},
+                             OutdirCase{"OUTDIR given with a slash", "out/", "out/report.jsonl", AtReport::kFolder}),
                          CaseName<OutdirCase>);
 
 // A report left by an earlier, longer run is replaced whole: only this run's lines remain.
@@ -433,17 +432,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // OUTDIR/<name>/ and its web/ are made with the rights the umask leaves, as skinslice makes web/.
 
-class ScopedUmask {
-public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-  mode_t previous_;
-};
-
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
@@ -472,7 +460,8 @@ TEST_P(FolderModes, FollowTheUmaskAsSkinslicesWebDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Batch, FolderModes, ::testing::Values(mode_t{022}, mode_t{077}, mode_t{002}),
                          [](const ::testing::TestParamInfo<mode_t>& param_info) {
-                           return "umask0" + std::to_string(param_info.param >> 3) + std::to_string(param_info.param & 7);
+                           const mode_t mask = param_info.param;
+                           return "umask0" + std::to_string(mask >> 3) + std::to_string(mask & 7);
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -660,7 +649,9 @@ TEST_P(ProgressOnTerminal, IsShownOnlyWhenStandardErrorIsOne) {
   } else if (c.on_terminal == TerminalStream::kStandardError) {
     // At least one progress line, then the line cleared, then the summary.
     size_t progress = std::string::npos;
-    for (const char* line : {"\r0/2 skins", "\r1/2 skins", "\r2/2 skins"}) progress = std::min(progress, standard_error.find(line));
+    for (const char* line : {"\r0/2 skins", "\r1/2 skins", "\r2/2 skins"}) {
+      progress = std::min(progress, standard_error.find(line));
+    }
     const size_t cleared = standard_error.rfind("\r\x1b[K");
     const size_t at_summary = standard_error.find(summary);
     EXPECT_NE(progress, std::string::npos) << standard_error;

@@ -113,6 +113,13 @@ uint32_t Crc32(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+std::vector<uint8_t> EmptyZip() {
+  std::vector<uint8_t> out;
+  PutU32(out, 0x06054b50);
+  out.resize(22, 0);  // disks, entry counts, directory size and offset, comment length: all 0
+  return out;
+}
+
 void PatchU64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value) {
   for (size_t i = 0; i < 8; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }

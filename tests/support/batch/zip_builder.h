@@ -62,6 +62,9 @@ inline constexpr uint16_t kUtf8NameFlag = 1 << 11;
 
 void PatchU64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value);
 
+// A zip archive of no entries: its end record alone, 22 bytes beginning "PK\5\6".
+std::vector<uint8_t> EmptyZip();
+
 std::vector<uint8_t> Bytes(const std::string& text);
 
 }  // namespace skinslice::test
