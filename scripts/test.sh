@@ -20,7 +20,7 @@ run_suite() {  # build dir, extra cmake arguments...
 }
 
 echo "== optimised build"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=Release
 
 echo "== cmake --install into a scratch prefix, and the Debian package"
 bash "$root/tests/install/check_install.sh" "$root/build/test"

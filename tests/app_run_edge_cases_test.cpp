@@ -148,6 +148,15 @@ const RunCase kRunCases[] = {
        fs::create_symlink("missing.bmp", dir / "gen.bmp");
      },
      {}, 1, "EFOpenError", "Cannot open file \"<dir>/gen.bmp\". No such file or directory.", {}, {}},
+    // A file where web/ should be: the first output cannot be created, for the system's reason
+    // that a path through that file would give.
+    {"WebIsAFile",
+     [](const fs::path& dir) {
+       CopySampleSkin(dir, {"avs.bmp"});
+       WriteBytes(dir / "web", kOldBytes);
+     },
+     {}, 1, "EFCreateError", "Cannot create file \"<dir>/web/avs_tl.png\". Not a directory.", {},
+     [](const fs::path& dir, const Files&) { EXPECT_EQ(ReadBytes(dir / "web"), kOldBytes); }},
 };
 
 class RunEdgeCaseTest : public ::testing::TestWithParam<RunCase> {};
@@ -196,18 +205,6 @@ TEST(ErrorReportReader, TakesOnlyTheExactForm) {
     EXPECT_FALSE(ParseErrorReport(wrong).has_value()) << wrong;
   }
 }
-
-// Sets the process's umask for the object's lifetime; a child started meanwhile inherits it.
-class ScopedUmask {
-public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-  mode_t previous_;
-};
 
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};

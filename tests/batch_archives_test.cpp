@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/batch/batch_fixtures.h"
@@ -235,8 +236,29 @@ std::vector<ArchiveCase> ArchiveCases() {
                               Packing::kPlainDeflate, NamesOf(sample),
                               [](const PlainZip& zip) { return Cut(zip.bytes, zip.central_headers[3] + 10); }));
   }
-  cases.push_back(Failed("encrypted entries", "encrypted.wsz", sample, Packing::kLibarchiveEncrypted, nullptr,
-                         "encrypted"));
+  // The archive's name must not hold the word the message is checked for: the message quotes it.
+  cases.push_back(Failed("encrypted entries", "locked.wsz", sample, Packing::kLibarchiveEncrypted, nullptr,
+                         "\". The entry is encrypted"));
+  {
+    // Every name flagged as UTF-8, two of them Latin-1: libarchive warns about those (and gives
+    // no name for them), which must not end the archive, before the skin's entries or between.
+    const std::vector<ZipItem> items = {{"Skin/read\xE9me.txt", Bytes("not a skin file")},
+                                        {"Skin/gen.bmp", Sample("gen.bmp")},
+                                        {"Skin/caf\xE9.txt", Bytes("not a skin file either")},
+                                        {"Skin/avs.bmp", Sample("avs.bmp")},
+                                        {"Skin/pledit.txt", Sample("pledit.txt")}};
+    cases.push_back(Converted("names flagged as UTF-8 that are not", "latin1.wsz", items, Packing::kPlainDeflate,
+                              {"Skin/gen.bmp", "Skin/avs.bmp", "Skin/pledit.txt"}, [](const PlainZip& zip) {
+                                std::vector<uint8_t> bytes = zip.bytes;
+                                for (const size_t at : zip.local_headers) {
+                                  PatchU16(bytes, at + kLocalFlagsField, kUtf8NameFlag);
+                                }
+                                for (const size_t at : zip.central_headers) {
+                                  PatchU16(bytes, at + kCentralFlagsField, kUtf8NameFlag);
+                                }
+                                return bytes;
+                              }));
+  }
   return cases;
 }
 
@@ -324,8 +346,9 @@ struct OversizedCase {
   std::string name;
   std::string input;          // the input name the big entry stands for
   uint64_t size;              // its real size
-  bool claim_small_size;      // its uncompressed size patched to 1,000 bytes in both headers
-  bool claim_small_packed;    // its compressed size too
+  uint64_t claimed_size;      // 0, or the uncompressed size patched into both headers
+  bool claim_small_packed;    // its compressed size patched to 1,000 bytes too
+  bool zip64;                 // the sizes in zip64 extra fields
   std::string outcome;
   std::string message_part;
 };
@@ -335,11 +358,16 @@ void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
 // Zeros for a sheet; for the settings, a real [Text] section followed by comment lines up to size.
 std::vector<uint8_t> BigContent(const std::string& input, uint64_t size) {
   if (input != "pledit.txt") return std::vector<uint8_t>(size, 0);
-  std::string text = "[Text]\r\nNormal=#00FF00\r\nNormalBG=#000000\r\n";
-  const std::string comment = ";" + std::string(1021, 'x') + "\r\n";
-  while (text.size() + comment.size() <= size) text += comment;
-  text += std::string(size - text.size(), ' ');
-  return Bytes(text);
+  // Built as bytes, not by concatenating strings: g++ 12 at -O2 and above warns falsely
+  // (-Wrestrict) inside std::string there.
+  std::vector<uint8_t> text = Bytes("[Text]\r\nNormal=#00FF00\r\nNormalBG=#000000\r\n");
+  std::vector<uint8_t> comment(1024, 'x');
+  comment.front() = ';';
+  comment[1022] = '\r';
+  comment[1023] = '\n';
+  while (text.size() + comment.size() <= size) text.insert(text.end(), comment.begin(), comment.end());
+  text.resize(static_cast<size_t>(size), ' ');
+  return text;
 }
 
 long BaselineResidentKib() {
@@ -357,16 +385,16 @@ class OversizedEntry : public ::testing::TestWithParam<OversizedCase> {};
 // The sample skin in an archive with the case's big entry in place of its input; made once per
 // big entry, the headers patched per case.
 PlainZip OversizedArchive(const OversizedCase& c, size_t& index) {
-  static std::map<std::pair<std::string, uint64_t>, std::pair<PlainZip, size_t>> made;
-  auto found = made.find({c.input, c.size});
+  static std::map<std::tuple<std::string, uint64_t, bool>, std::pair<PlainZip, size_t>> made;
+  auto found = made.find({c.input, c.size, c.zip64});
   if (found == made.end()) {
     std::vector<ZipItem> items = SkinItems("Skin/");
     const auto big =
         std::find_if(items.begin(), items.end(), [&](const ZipItem& i) { return i.name == "Skin/" + c.input; });
     big->bytes = BigContent(c.input, c.size);
     const size_t at = static_cast<size_t>(big - items.begin());
-    const PlainZip zip = WritePlainZip(items, ZipMethod::kDeflate);
-    found = made.emplace(std::make_pair(c.input, c.size), std::make_pair(zip, at)).first;
+    const PlainZip zip = WritePlainZip(items, ZipMethod::kDeflate, c.zip64);
+    found = made.emplace(std::make_tuple(c.input, c.size, c.zip64), std::make_pair(zip, at)).first;
   }
   index = found->second.second;
   return found->second.first;
@@ -379,9 +407,13 @@ TEST_P(OversizedEntry, IsNeverReadPastItsCap) {
   const long baseline = BaselineResidentKib();
   size_t index = 0;
   PlainZip zip = OversizedArchive(c, index);
-  if (c.claim_small_size) {
-    PatchU32(zip.bytes, zip.local_headers[index] + kLocalUncompressedSizeField, 1000);
-    PatchU32(zip.bytes, zip.central_headers[index] + kCentralUncompressedSizeField, 1000);
+  if (c.claimed_size != 0 && c.zip64) {
+    PatchU64(zip.bytes, zip.local_zip64_sizes[index], c.claimed_size);
+    PatchU64(zip.bytes, zip.central_zip64_sizes[index], c.claimed_size);
+  } else if (c.claimed_size != 0) {
+    PatchU32(zip.bytes, zip.local_headers[index] + kLocalUncompressedSizeField, static_cast<uint32_t>(c.claimed_size));
+    PatchU32(zip.bytes, zip.central_headers[index] + kCentralUncompressedSizeField,
+             static_cast<uint32_t>(c.claimed_size));
   }
   if (c.claim_small_packed) {
     PatchU32(zip.bytes, zip.local_headers[index] + kLocalCompressedSizeField, 1000);
@@ -409,16 +441,22 @@ const std::string kSettingsCapMessage =
 INSTANTIATE_TEST_SUITE_P(
     Batch, OversizedEntry,
     ::testing::Values(
-        OversizedCase{"gen.bmp inflating to 200 MiB of zeros", "gen.bmp", uint64_t{200} << 20, false, false, "failed",
-                      kSheetCapMessage},
-        OversizedCase{"the same claiming 1,000 bytes", "gen.bmp", uint64_t{200} << 20, true, false, "failed",
+        OversizedCase{"gen.bmp inflating to 200 MiB of zeros", "gen.bmp", uint64_t{200} << 20, 0, false, false,
+                      "failed", kSheetCapMessage},
+        OversizedCase{"the same claiming 1,000 bytes", "gen.bmp", uint64_t{200} << 20, 1000, false, false, "failed",
                       kSheetCapMessage},
         // The inflater then runs out of input long before the cap.
-        OversizedCase{"the same claiming 1,000 bytes packed in 1,000", "gen.bmp", uint64_t{200} << 20, true, true,
-                      "failed", "Cannot read \"Skin/gen.bmp\" in archive"},
-        OversizedCase{"pledit.txt one byte past its cap", "pledit.txt", kSettingsCap + 1, false, false, "failed",
+        OversizedCase{"the same claiming 1,000 bytes packed in 1,000", "gen.bmp", uint64_t{200} << 20, 1000, true,
+                      false, "failed", "Cannot read \"Skin/gen.bmp\" in archive"},
+        // Sizes that lie upwards: a buffer made ready for the claim would not fit in the address
+        // space, and the skin would end as EOutOfMemory instead.
+        OversizedCase{"the same claiming about 4 GiB", "gen.bmp", uint64_t{200} << 20, 0xFFFFFFF0u, false, false,
+                      "failed", kSheetCapMessage},
+        OversizedCase{"the same in zip64 claiming 2^40 bytes", "gen.bmp", uint64_t{200} << 20, uint64_t{1} << 40,
+                      false, true, "failed", kSheetCapMessage},
+        OversizedCase{"pledit.txt one byte past its cap", "pledit.txt", kSettingsCap + 1, 0, false, false, "failed",
                       kSettingsCapMessage},
-        OversizedCase{"pledit.txt of exactly its cap", "pledit.txt", kSettingsCap, false, false, "converted", ""}),
+        OversizedCase{"pledit.txt of exactly its cap", "pledit.txt", kSettingsCap, 0, false, false, "converted", ""}),
     CaseName<OversizedCase>);
 
 }  // namespace

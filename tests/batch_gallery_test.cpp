@@ -1,13 +1,16 @@
 // The gallery of skinslice-batch --gallery: text from archives (skin names, paths, error messages)
 // must end up inert in the pages and the data, whatever bytes it holds; the files written are the
 // repository's page files, the data agrees with report.jsonl, each converted skin gets its page,
-// no skin folder takes the gallery's names, and an OUTDIR where the gallery cannot be written
-// ends the batch with status 2 naming the path. Without --gallery nothing of it is written.
+// no skin folder takes the gallery's names, short writes leave whole lines and files, and an
+// OUTDIR where the gallery cannot be written (or a file not closed) ends the batch with status 2
+// naming the path. Without --gallery nothing of it is written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,10 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/batch_run.h"
 #include "batch/gallery.h"
 #include "batch/page_files.h"
 #include "batch/web_text.h"
 #include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
 #include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
@@ -79,10 +84,10 @@ nlohmann::json DataLineObject(const std::string& line) {
 }
 
 // Text that is inert inside a script element and inside a string literal: no "<" at all (so no
-// "</script" and no "<!--"), no raw line end of any kind.
+// "</script" and no "<!--"), no ">" or "&", no raw line end of any kind.
 ::testing::AssertionResult InertInScript(const std::string& text) {
-  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("\n"), std::string("\r"), kLineSeparator,
-                                 kParagraphSeparator}) {
+  for (const std::string& bad : {std::string("<"), std::string(">"), std::string("&"), std::string("\n"),
+                                 std::string("\r"), kLineSeparator, kParagraphSeparator}) {
     if (text.find(bad) != std::string::npos) return ::testing::AssertionFailure() << "holds a raw \"" << bad << "\": " << text;
   }
   return ::testing::AssertionSuccess();
@@ -146,8 +151,12 @@ TEST(WebText, ScriptJsonIsInertAndMeansTheSame) {
     EXPECT_EQ(back["text"], ValidUtf8(input));
     EXPECT_EQ(back["list"][0], ValidUtf8(input));
   }
-  EXPECT_EQ(ScriptJson(nlohmann::ordered_json("</script>")), "\"\\u003c/script\\u003e\"");
-  EXPECT_EQ(ScriptJson(nlohmann::ordered_json(kLineSeparator + kParagraphSeparator)), "\"\\u2028\\u2029\"");
+  const std::pair<std::string, std::string> escapes[] = {
+      {"</script>", R"("\u003c/script\u003e")"},
+      {"a&amp;b", R"("a\u0026amp;b")"},
+      {"<&>" + kLineSeparator + kParagraphSeparator, R"("\u003c\u0026\u003e\u2028\u2029")"},
+  };
+  for (const auto& [text, json] : escapes) EXPECT_EQ(ScriptJson(nlohmann::ordered_json(text)), json) << text;
 }
 
 TEST(WebText, UrlSegmentNamesTheBytes) {
@@ -167,7 +176,8 @@ SkinRecord HostileRecord(Outcome outcome) {
   record.outcome = outcome;
   if (outcome == Outcome::kFailed) record.error = batch::SkinError{"EArchiveError", kHostileMessage, "coll/\xFF.wsz"};
   record.warnings.push_back({"zero-width-letters", "gen.bmp", kHostileMessage});
-  if (outcome == Outcome::kConverted) record.written = {"gen_tal.png", "gen_l.css", "pledit_tl.png", "avs_bf.png", "pledit.css"};
+  // A failed skin may have written pieces before its error.
+  if (outcome != Outcome::kNotASkin) record.written = {"gen_tal.png", "gen_l.css", "pledit_tl.png", "avs_bf.png", "pledit.css"};
   record.files = record.written.size();
   return record;
 }
@@ -192,7 +202,8 @@ TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
     const nlohmann::json warning = {{"code", "zero-width-letters"}, {"file", "gen.bmp"}, {"message", ValidUtf8(kHostileMessage)}};
     EXPECT_EQ(skin["warnings"], nlohmann::json::array({warning}));
     EXPECT_EQ(skin["files"], record.files);
-    // The sheets are the stems of the PNG files written, once each, of a converted skin only.
+    // The sheets are the stems of the PNG files written, once each, of a converted skin only: a
+    // failed one has none to draw, whatever it wrote.
     EXPECT_EQ(skin["sheets"], outcome == Outcome::kConverted ? nlohmann::json({"gen", "pledit", "avs"}) : nlohmann::json::array());
   }
 }
@@ -402,6 +413,153 @@ TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
   ::close(outdir);
   const std::string data = ReadText(dir / "assets" / "gallery-data.js");
   EXPECT_EQ(Count(data, "\n"), 1u) << "only the line written before the disk filled up";
+}
+
+// The path of an open descriptor, as the kernel names it.
+std::string PathOf(int fd) {
+  char target[4096];
+  const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  return size < 0 ? std::string() : std::string(target, static_cast<size_t>(size));
+}
+
+// A write that takes three bytes a call, for every file but a skin's output (the conversion
+// takes a short write for a full disk, as skinslice does).
+ssize_t FewBytesAtATime(int fd, const void* data, size_t size) {
+  if (PathOf(fd).find("/web/") != std::string::npos) return ::write(fd, data, size);
+  return ::write(fd, data, std::min<size_t>(size, 3));
+}
+
+// The batch run here, in this process, so that its writes can be made short: the report, the
+// data and the pages come out whole, the same bytes as when every write takes all it is given.
+TEST(GalleryBatch, ShortWritesLeaveWholeLinesAndFiles) {
+  Collection c;
+  WriteBytes(c.inputs / "other.wsz", EmptyZip());  // not a skin
+  batch::BatchOptions options;
+  options.inputs = {c.inputs.string()};
+  options.jobs = 2;
+  options.quiet = true;
+  options.gallery = true;
+
+  options.output = (c.dir / "whole").string();
+  ASSERT_EQ(batch::RunBatch(options), batch::kSomeNotConverted);
+  options.output = c.outdir.string();
+  {
+    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FewBytesAtATime, nullptr));
+    ASSERT_EQ(batch::RunBatch(options), batch::kSomeNotConverted);
+  }
+
+  EXPECT_EQ(ReadReport(c.outdir).size(), 7u);
+  EXPECT_TRUE(SameTree(ReadTree(c.outdir), ReadTree(c.dir / "whole")));
+}
+
+// A close that fails (EIO, as a network file system may say only then) fails the gallery,
+// naming the file it was writing.
+std::string g_failing_close;  // the path whose close fails
+int FailingClose(int fd) {
+  const bool fail = PathOf(fd) == g_failing_close;
+  const int result = ::close(fd);
+  if (!fail) return result;
+  errno = EIO;
+  return -1;
+}
+
+TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
+  enum class When { kStarting, kAdding, kFinishing };
+  struct Case {
+    std::string file;  // under OUTDIR
+    When when;
+  };
+  const Case cases[] = {{"assets/gallery.css", When::kStarting},
+                        {"assets/preview.js", When::kStarting},
+                        {"index.html", When::kStarting},
+                        {"Sample/index.html", When::kAdding},
+                        {"assets/gallery-data.js", When::kFinishing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    fs::create_directories(dir / "Sample");
+    const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(outdir, 0);
+    g_failing_close = (fs::canonical(dir.Path()) / c.file).string();
+    {
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+      batch::Gallery gallery(outdir, "OUT");
+      EXPECT_EQ(gallery.Failed(), c.when == When::kStarting);
+      if (c.when != When::kStarting) {
+        ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+        SkinRecord converted = HostileRecord(Outcome::kConverted);
+        converted.name = "Sample";
+        EXPECT_EQ(gallery.Add(converted), c.when != When::kAdding);
+      }
+      EXPECT_FALSE(gallery.Finish());
+      EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.file);
+      EXPECT_EQ(gallery.Error(), "Input/output error");
+    }
+    ::close(outdir);
+  }
+}
+
+// Standard error of this process goes to a file while the object lives.
+class CapturedStandardError {
+public:
+  explicit CapturedStandardError(const fs::path& file)
+      : file_(file), saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~CapturedStandardError() { Restore(); }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  std::string Text() {
+    Restore();
+    return ReadText(file_);
+  }
+
+private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  fs::path file_;
+  int saved_;
+};
+
+// The report and the gallery's data are closed when the batch ends; a failure then ends it with
+// status 2 naming the file.
+TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
+  struct Case {
+    std::string file;     // under OUTDIR
+    std::string message;  // what the batch says, before the file's path
+  };
+  const Case cases[] = {{"assets/gallery-data.js", "cannot write the gallery"},
+                        {"report.jsonl", "cannot write the report"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    WriteSkinFolder(dir / "Sample", SampleSkin());
+    batch::BatchOptions options;
+    options.inputs = {(dir / "Sample").string()};
+    options.output = (dir / "out").string();
+    options.quiet = true;
+    options.gallery = true;
+    g_failing_close = (fs::canonical(dir.Path()) / "out" / c.file).string();
+    CapturedStandardError captured(dir / "stderr");
+    int status = -1;
+    {
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+      status = batch::RunBatch(options);
+    }
+    EXPECT_EQ(status, batch::kCannotRun);
+    EXPECT_EQ(captured.Text(),
+              "skinslice-batch: " + c.message + " \"" + options.output + "/" + c.file + "\": Input/output error\n");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // skinslice-batch as a whole: which skins it finds in folders and collections, the names of
 // their output folders, the same output whatever the number of workers, what it refuses in
-// OUTDIR, an interrupted run, its exit statuses and options, and the warnings in its report.
+// OUTDIR, the rights of its folders, an interrupted run, its exit statuses and options, the
+// progress line on a terminal, and the warnings in its report.
 // Converted skins are compared byte for byte with what skinslice writes for the same files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "support/batch/batch_fixtures.h"
+#include "support/batch/terminal_run.h"
 #include "support/batch/zip_builder.h"
 #include "support/bmp_writer.h"
 #include "support/run_program.h"
@@ -64,11 +69,13 @@ struct ExpectedSkin {
   std::string name;
   std::string source;
   std::string outcome;
-  SkinFiles files;  // converted: the files skinslice is run on for the oracle
+  SkinFiles files;          // converted: the files skinslice is run on for the oracle
+  std::string error_class = "";  // failed: the class, when the case says
 };
 
 // The records, in order, against the expected skins; a converted one against the oracle, and
-// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin".
+// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin"
+// and whose archive could be read.
 void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expected) {
   const auto records = ReadReport(outdir);
   ASSERT_EQ(records.size(), expected.size());
@@ -81,7 +88,12 @@ void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expe
     if (expected[i].outcome == "converted") {
       EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[i], outdir, expected[i].files));
     }
-    if (expected[i].outcome != "not a skin") folders.insert(expected[i].name);
+    if (!expected[i].error_class.empty()) {
+      EXPECT_EQ(records[i]["error"].value("class", ""), expected[i].error_class) << records[i].dump();
+    }
+    if (expected[i].outcome != "not a skin" && expected[i].error_class != "EArchiveError") {
+      folders.insert(expected[i].name);
+    }
   }
   EXPECT_EQ(NamesIn(outdir), folders);
 }
@@ -90,11 +102,14 @@ void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expe
 // Skin folders and collections.
 
 // coll/
+//   BROKEN.WSZ            not a zip, known by its extension in another case: fails
 //   a.wsz                 the sample skin
 //   b skin/               a skin folder, names in upper case
 //   empty/                nothing
+//   emptyzip              an empty zip archive (its end record alone), known by its content
 //   nested/c.wsz          gen.bmp and pledit.txt only          (-r)
 //   nested/deeper/d skin/ a skin folder of pledit.txt alone     (-r)
+//   nested/up             a link back to coll                   (-r must not go round)
 //   noext                 an archive known by its content: avs.bmp and pledit.txt
 //   notes.txt             not an archive
 //   other.zip             an archive without input names
@@ -102,7 +117,10 @@ void MakeCollection(const fs::path& root) {
   const fs::path coll = root / "coll";
   fs::create_directories(coll / "empty");
   fs::create_directories(coll / "nested" / "deeper");
+  WriteBytes(coll / "BROKEN.WSZ", RandomBytes(300));
   WriteBytes(coll / "a.wsz", ArchiveOf(Sample()));
+  WriteBytes(coll / "emptyzip", EmptyZip());
+  fs::create_directory_symlink("..", coll / "nested" / "up");
   fs::create_directories(coll / "b skin");
   for (const auto& [name, bytes] : Sample()) {
     std::string upper = name;
@@ -132,11 +150,15 @@ std::vector<InputsCase> InputsCases() {
   const ExpectedSkin d{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})};
   const ExpectedSkin noext{"noext", "coll/noext", "converted", Sample({"avs.bmp", "pledit.txt"})};
   const ExpectedSkin other{"other", "coll/other.zip", "not a skin", {}};
+  const ExpectedSkin broken{"BROKEN", "coll/BROKEN.WSZ", "failed", {}, "EArchiveError"};
+  const ExpectedSkin emptyzip{"emptyzip", "coll/emptyzip", "not a skin", {}};
   return {
       {"a skin folder", {"coll/b skin"}, 0, {b}},
       {"a skin folder given with a slash", {"coll/b skin/"}, 0, {{"b skin", "coll/b skin/", "converted", Sample()}}},
-      {"a collection, one level", {"coll"}, 1, {a, b, noext, other}},
-      {"a collection, every level", {"-r", "coll"}, 1, {a, b, c, d, noext, other}},
+      {"a collection, one level", {"coll"}, 1, {broken, a, b, emptyzip, noext, other}},
+      {"a collection given with a slash", {"coll/"}, 1, {broken, a, b, emptyzip, noext, other}},
+      // Each skin once, though nested/up leads back to the top.
+      {"a collection, every level", {"-r", "coll"}, 1, {broken, a, b, emptyzip, c, d, noext, other}},
       {"a collection holding one skin folder", {"coll/nested/deeper"}, 0,
        {{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})}}},
       {"inputs in the order given", {"coll/nested/c.wsz", "coll/a.wsz", "coll/empty"}, 0, {c, a}},
@@ -199,6 +221,28 @@ TEST(BatchNames, ClashesAndUnsafeNamesGetNamesOfTheirOwn) {
   ExpectRecords(root / "out", expected);
 }
 
+// A skin folder given with or without a trailing "/": a message names its files with one "/"
+// between the folder and the name. gen.bmp is a link to nothing, so it is found but cannot be
+// opened.
+TEST(BatchFolderMessages, NameTheFileWithOneSeparator) {
+  for (const std::string given : {"d", "d/"}) {
+    SCOPED_TRACE(given);
+    TempDir root;
+    WriteSkinFolder(root / "d", Sample({"pledit.txt"}));
+    fs::create_symlink("missing.bmp", root / "d" / "gen.bmp");
+
+    const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", given});
+
+    EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+    const auto records = ReadReport(root / "out");
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]["error"].is_object()) << records[0].dump();
+    EXPECT_EQ(records[0]["error"]["class"], "EFOpenError");
+    const std::string path = (fs::canonical(root.Path()) / "d" / "gen.bmp").string();
+    EXPECT_EQ(records[0]["error"]["message"], "Cannot open file \"" + path + "\". No such file or directory");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // One worker or two: the same folders, files, bytes and report.
 
@@ -232,11 +276,13 @@ TEST(BatchJobs, OneWorkerAndTwoWriteTheSameTree) {
 // ---------------------------------------------------------------------------------------------
 // OUTDIR that cannot be made or written: status 2, a message that names the path, no skin read.
 
+enum class AtReport { kNothing, kFolder, kLink };
+
 struct OutdirCase {
   std::string name;
   std::string outdir;  // relative to the scratch folder, which holds "file" (a file)
   std::string named;   // the path the message names
-  bool make_report_a_folder;
+  AtReport at_report;  // what stands at OUTDIR/report.jsonl before the run; a link points to "file"
 };
 
 void PrintTo(const OutdirCase& c, std::ostream* os) { *os << c.name; }
@@ -248,7 +294,12 @@ TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
   TempDir root;
   WriteText(root / "file", "a file");
   WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
-  if (c.make_report_a_folder) fs::create_directories(root / c.outdir / "report.jsonl");
+  if (c.at_report == AtReport::kFolder) fs::create_directories(root / c.outdir / "report.jsonl");
+  if (c.at_report == AtReport::kLink) {
+    fs::create_directories(root / c.outdir);
+    fs::create_symlink(root / "file", root / c.outdir / "report.jsonl");
+  }
+  // The whole scratch folder, and so the link's target, stays as it was.
   const FileTree before = ReadTree(root.Path());
 
   const RunResult run = RunSkinsliceBatch(root.Path(), {"-o", c.outdir, "skin.wsz"});
@@ -259,10 +310,31 @@ TEST_P(UnwritableOutdir, EndsWithStatusTwoNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutdir,
-                         ::testing::Values(OutdirCase{"OUTDIR is a file", "file", "file", false},
-                                           OutdirCase{"OUTDIR below a file", "file/out", "file/out", false},
-                                           OutdirCase{"its report is a folder", "out", "out/report.jsonl", true}),
+                         ::testing::Values(
+                             OutdirCase{"OUTDIR is a file", "file", "file", AtReport::kNothing},
+                             OutdirCase{"OUTDIR below a file", "file/out", "file/out", AtReport::kNothing},
+                             OutdirCase{"its report is a folder", "out", "out/report.jsonl", AtReport::kFolder},
+                             OutdirCase{"its report is a link", "out", "out/report.jsonl", AtReport::kLink},
+                             OutdirCase{"OUTDIR given with a slash", "out/", "out/report.jsonl", AtReport::kFolder}),
                          CaseName<OutdirCase>);
+
+// A report left by an earlier, longer run is replaced whole: only this run's lines remain.
+TEST(BatchReport, AnOlderLongerReportIsReplacedWhole) {
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  std::string older;
+  for (int i = 0; i < 50; ++i) {
+    older += R"({"name":"older-)" + std::to_string(i) +
+             R"(","source":"old.wsz","outcome":"not a skin","error":null,"warnings":[],"files":0})" + "\n";
+  }
+  fs::create_directories(root / "out");
+  WriteText(root / "out" / "report.jsonl", older);
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  ExpectRecords(root / "out", {{"skin", "skin.wsz", "converted", Sample()}});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Links in OUTDIR: never followed. A link at an output file name fails the skin as skinslice
@@ -275,6 +347,7 @@ struct LinkCase {
   bool target_is_folder;  // else a file
   std::string error_class;
   bool as_skinslice;      // the same error as skinslice with the same link in its web folder
+  std::string file;       // the error's file, when the case says: an output file is web/<file>
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -307,6 +380,9 @@ TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
   EXPECT_EQ(record["outcome"], "failed");
   ASSERT_TRUE(record["error"].is_object()) << record.dump();
   EXPECT_EQ(record["error"]["class"], c.error_class);
+  if (!c.file.empty()) {
+    EXPECT_EQ(record["error"]["file"], c.file);
+  }
 
   // The files written before the refusal are counted and are skinslice's.
   const fs::path web = root / "out" / "skin" / "web";
@@ -345,18 +421,57 @@ TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, LinkInOutdir,
-    ::testing::Values(LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true},
-                      LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true},
-                      LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true},
-                      LinkCase{"web", "skin/web", true, "EOutputFolderError", false},
-                      LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false}),
+    ::testing::Values(
+        LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true, "web/gen_tal.png"},
+        LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true, "web/avs_br.png"},
+        LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true, "web/pledit.css"},
+        LinkCase{"web", "skin/web", true, "EOutputFolderError", false, ""},
+        LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false, ""}),
     CaseName<LinkCase>);
 
 // ---------------------------------------------------------------------------------------------
-// SIGINT in the middle of a big collection: the skins being converted finish, no new one
-// starts, the report holds whole lines for exactly the skins that have folders, each complete.
+// OUTDIR/<name>/ and its web/ are made with the rights the umask leaves, as skinslice makes web/.
 
-TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+class FolderModes : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(FolderModes, FollowTheUmaskAsSkinslicesWebDoes) {
+  const mode_t mask = GetParam();
+  TempDir root;
+  WriteSkinFolder(root / "skin", Sample());
+  WriteSkinFolder(root / "single", Sample());
+  const ScopedUmask scoped(mask);  // the programs started here inherit it
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin"});
+  const RunResult single = RunSkinslice(root / "single");
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  ASSERT_EQ(single.exit_status, 0) << single.standard_error;
+  const mode_t expected = 0777 & ~mask;
+  EXPECT_EQ(ModeOf(root / "single" / "web"), expected);
+  EXPECT_EQ(ModeOf(root / "out" / "skin"), expected);
+  EXPECT_EQ(ModeOf(root / "out" / "skin" / "web"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, FolderModes, ::testing::Values(mode_t{022}, mode_t{077}, mode_t{002}),
+                         [](const ::testing::TestParamInfo<mode_t>& param_info) {
+                           const mode_t mask = param_info.param;
+                           return "umask0" + std::to_string(mask >> 3) + std::to_string(mask & 7);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// SIGINT or SIGTERM in the middle of a big collection: the skins being converted finish, no new
+// one starts, the report holds whole lines for exactly the skins that have folders, each
+// complete.
+
+class BatchInterrupt : public ::testing::TestWithParam<int> {};
+
+TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
   constexpr int kSkins = 2000;
   TempDir root;
   fs::create_directories(root / "coll");
@@ -373,9 +488,10 @@ TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
   while (!batch.HasEnded() && (!fs::exists(report) || ReadText(report).find('\n') == std::string::npos)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  batch.Signal(SIGINT);
+  batch.Signal(GetParam());
   const RunResult run = batch.Wait();
 
+  EXPECT_EQ(run.end_signal, 0);
   EXPECT_EQ(run.exit_status, 130) << run.standard_error;
   EXPECT_NE(run.standard_error.find("interrupted"), std::string::npos) << run.standard_error;
   const auto records = ReadReport(root / "out");
@@ -388,6 +504,45 @@ TEST(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
     expected.push_back({name, "coll/" + std::string(name) + ".wsz", "converted", Sample()});
   }
   ExpectRecords(root / "out", expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchInterrupt, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::string(param_info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+// A second SIGINT while a started skin is still being converted ends the process at once. The
+// skin is an archive that never arrives: a named pipe this test holds open and never writes to.
+TEST(BatchInterruptTwice, EndsTheProcessAtOnce) {
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  const fs::path pipe = root / "pipe.wsz";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  StartedProgram batch(SkinsliceBatchExecutable(), root.Path(), {"-q", "-j", "1", "-o", "out", "skin.wsz", "pipe.wsz"});
+  const fs::path report = root / "out" / "report.jsonl";
+  // Waits (a hang guard only, never a measure) until the first skin is in the report and the
+  // batch has opened the pipe, which a writer can then open too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int writer = -1;
+  while (!batch.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    if (writer < 0) writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0 && fs::exists(report) && ReadText(report).find('\n') != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_GE(writer, 0) << "the batch never opened the pipe";
+  // The first SIGINT leaves the pipe's skin to finish, which it cannot; any later one must end it.
+  batch.Signal(SIGINT);
+  while (!batch.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    batch.Signal(SIGINT);
+  }
+  const bool ended = batch.HasEnded();
+  ::close(writer);
+  ASSERT_TRUE(ended) << "further SIGINTs did not end the batch";
+  const RunResult run = batch.Wait();
+
+  EXPECT_EQ(run.end_signal, SIGINT) << run.exit_status << " " << run.standard_error;
+  ExpectRecords(root / "out", {{"skin", "skin.wsz", "converted", Sample()}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,6 +615,61 @@ TEST(BatchSummary, CountsTheOutcomesUnlessQuiet) {
   EXPECT_EQ(quiet.standard_output, "");
   EXPECT_EQ(quiet.standard_error, "");
 }
+
+// The progress line follows standard error alone: drawn in place (a carriage return, the line,
+// the rest of the terminal line erased) when standard error is a terminal, and never when only
+// standard output is one. The summary goes to standard error either way, unless -q.
+struct TerminalCase {
+  std::string name;
+  TerminalStream on_terminal;
+  bool quiet;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressOnTerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(ProgressOnTerminal, IsShownOnlyWhenStandardErrorIsOne) {
+  const TerminalCase& c = GetParam();
+  TempDir root;
+  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  WriteSkinFolder(root / "folder", Sample({"avs.bmp", "pledit.txt"}));
+  std::vector<std::string> args{"-o", "out", "skin.wsz", "folder"};
+  if (c.quiet) args.insert(args.begin(), "-q");
+
+  const TerminalRun run = RunOnTerminal(SkinsliceBatchExecutable(), root.Path(), args, c.on_terminal);
+
+  EXPECT_EQ(run.exit_status, 0) << run.terminal << run.other;
+  const std::string summary = "2 skins: 2 converted, 0 failed, 0 not skins, in ";
+  const std::string& standard_error = c.on_terminal == TerminalStream::kStandardError ? run.terminal : run.other;
+  const std::string& standard_output = c.on_terminal == TerminalStream::kStandardError ? run.other : run.terminal;
+  EXPECT_EQ(standard_output, "");
+  if (c.quiet) {
+    EXPECT_EQ(standard_error, "");
+  } else if (c.on_terminal == TerminalStream::kStandardError) {
+    // At least one progress line, then the line cleared, then the summary.
+    size_t progress = std::string::npos;
+    for (const char* line : {"\r0/2 skins", "\r1/2 skins", "\r2/2 skins"}) {
+      progress = std::min(progress, standard_error.find(line));
+    }
+    const size_t cleared = standard_error.rfind("\r\x1b[K");
+    const size_t at_summary = standard_error.find(summary);
+    EXPECT_NE(progress, std::string::npos) << standard_error;
+    EXPECT_NE(at_summary, std::string::npos) << standard_error;
+    EXPECT_LT(progress, cleared);
+    EXPECT_EQ(cleared + 4, at_summary);
+  } else {
+    EXPECT_TRUE(standard_error.starts_with(summary)) << standard_error;
+    EXPECT_EQ(standard_error.find_first_of("\r\x1b"), std::string::npos) << standard_error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ProgressOnTerminal,
+    ::testing::Values(TerminalCase{"standard error on a terminal", TerminalStream::kStandardError, false},
+                      TerminalCase{"standard output on a terminal", TerminalStream::kStandardOutput, false},
+                      TerminalCase{"standard error on a terminal, quiet", TerminalStream::kStandardError, true}),
+    CaseName<TerminalCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Warnings: a collection in which each skin provokes one warning code, reported for it alone.

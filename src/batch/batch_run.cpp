@@ -16,12 +16,14 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "batch/gallery.h"
 #include "batch/outdir_files.h"
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_job.h"
+#include "platform/sys_io.h"
 #include "platform/system_errors.h"
 
 namespace skinslice::batch {
@@ -64,6 +66,14 @@ public:
     const int err = WriteAll(fd_, line + "\n");
     if (err != 0) error_ = SysErrorText(err);
     return err == 0;
+  }
+
+  // Closes it; false when that fails, which may have lost the last lines.
+  bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    if (fd < 0 || sysio::Close(fd) == 0) return true;
+    error_ = SysErrorText(errno);
+    return false;
   }
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -239,11 +249,11 @@ int RunBatch(const BatchOptions& options) {
   }
   progress.Clear();
 
-  if (report_failed) {
+  if (report_failed || !report.Close()) {
     Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
     return kCannotRun;
   }
-  if (gallery && gallery->Failed()) {
+  if (gallery && !gallery->Finish()) {
     Complain(gallery_failure());
     return kCannotRun;
   }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "batch/outdir_files.h"
 #include "batch/page_files.h"
@@ -138,6 +139,14 @@ bool Gallery::Add(const SkinRecord& record) {
   // One write per line, as the report does: whatever stops the batch leaves whole lines.
   const int err = WriteAll(data_, GalleryDataLine(record) + "\n");
   return err == 0 || Fail(outdir_path_ + "/" + kGalleryAssetsName + "/" + kGalleryDataName, err);
+}
+
+bool Gallery::Finish() {
+  const int data = std::exchange(data_, -1);
+  if (data >= 0 && sysio::Close(data) != 0 && !Failed()) {
+    return Fail(outdir_path_ + "/" + kGalleryAssetsName + "/" + kGalleryDataName, errno);
+  }
+  return !Failed();
 }
 
 bool Gallery::Fail(const std::string& path, int err, bool folder) {

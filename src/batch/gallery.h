@@ -33,6 +33,9 @@ public:
   // written.
   bool Add(const SkinRecord& record);
 
+  // Closes the data, whose last bytes a failing close may have lost: false after any failure.
+  bool Finish();
+
   bool Failed() const { return !error_.empty(); }
   const std::string& FailedPath() const { return failed_path_; }  // the file or folder, under outdir_path
   const std::string& Error() const { return error_; }             // why, in the system's words

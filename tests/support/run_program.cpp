@@ -100,6 +100,7 @@ RunResult StartedProgram::Wait() {
   RunResult result;
   result.peak_rss_kib = peak_rss_kib_;
   result.exit_status = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  result.end_signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
   result.standard_output = ReadText(capture_ / "stdout");
   result.standard_error = ReadText(capture_ / "stderr");
   return result;

@@ -11,6 +11,7 @@ namespace skinslice::test {
 
 struct RunResult {
   int exit_status = -1;  // -1 when the program did not exit normally (a signal)
+  int end_signal = 0;    // the signal that ended it, or 0
   std::string standard_output;
   std::string standard_error;
   // The child's largest resident set, as the kernel counted it; it includes what the child had

@@ -1,5 +1,8 @@
-// Temporary folders for tests, removed with their content when the object goes.
+// Temporary folders for tests, removed with their content when the object goes; the working
+// directory and the umask set for a while.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +33,18 @@ public:
 
 private:
   std::filesystem::path previous_;
+};
+
+// Sets the process's umask for the object's lifetime; a child started meanwhile inherits it.
+class ScopedUmask {
+public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+  mode_t previous_;
 };
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);

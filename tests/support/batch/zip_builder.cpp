@@ -39,6 +39,24 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   PutU16(out, value >> 16);
 }
 
+void PutU64(std::vector<uint8_t>& out, uint64_t value) {
+  PutU32(out, static_cast<uint32_t>(value));
+  PutU32(out, static_cast<uint32_t>(value >> 32));
+}
+
+// The zip64 extra field with an entry's two sizes; its offset in out goes to sizes_at.
+void PutZip64Sizes(std::vector<uint8_t>& out, uint64_t uncompressed, uint64_t compressed,
+                   std::vector<size_t>& sizes_at) {
+  PutU16(out, 0x0001);
+  PutU16(out, 16);
+  sizes_at.push_back(out.size());
+  PutU64(out, uncompressed);
+  PutU64(out, compressed);
+}
+
+constexpr uint16_t kZip64ExtraSize = 20;
+constexpr uint32_t kSizeInZip64 = 0xFFFFFFFF;
+
 std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in) {
   z_stream stream{};
   if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -95,6 +113,17 @@ uint32_t Crc32(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+std::vector<uint8_t> EmptyZip() {
+  std::vector<uint8_t> out;
+  PutU32(out, 0x06054b50);
+  out.resize(22, 0);  // disks, entry counts, directory size and offset, comment length: all 0
+  return out;
+}
+
+void PatchU64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value) {
+  for (size_t i = 0; i < 8; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
 std::vector<uint8_t> WriteZipWithLibarchive(const std::vector<ZipItem>& items, const LibarchiveZipOptions& options) {
   std::vector<uint8_t> out;
   WriterHandle writer(archive_write_new(), &archive_write_free);
@@ -141,16 +170,17 @@ std::vector<uint8_t> WriteZipWithLibarchive(const std::vector<ZipItem>& items, c
   return out;
 }
 
-PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method) {
+PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method, bool zip64) {
   constexpr uint16_t kDosTime = 0;
   constexpr uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;  // 2000-01-01
   const uint16_t method_code = method == ZipMethod::kStore ? 0 : method == ZipMethod::kDeflate ? 8 : 12;
-  const uint16_t version_needed = method == ZipMethod::kBzip2 ? 46 : 20;
+  const uint16_t version_needed = method == ZipMethod::kBzip2 ? 46 : zip64 ? 45 : 20;
 
   PlainZip zip;
   std::vector<uint8_t>& out = zip.bytes;
   struct Written {
-    uint32_t crc, compressed, uncompressed;
+    uint32_t crc;
+    uint64_t compressed, uncompressed;
   };
   std::vector<Written> written;
   for (const ZipItem& file : files) {
@@ -158,7 +188,7 @@ PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method) {
     const std::vector<uint8_t> data = method == ZipMethod::kStore     ? file.bytes
                                       : method == ZipMethod::kDeflate ? RawDeflate(file.bytes)
                                                                       : Bzip2(file.bytes);
-    const Written w{Crc32(file.bytes), static_cast<uint32_t>(data.size()), static_cast<uint32_t>(file.bytes.size())};
+    const Written w{Crc32(file.bytes), data.size(), file.bytes.size()};
     zip.local_headers.push_back(out.size());
     PutU32(out, 0x04034b50);
     PutU16(out, version_needed);
@@ -167,11 +197,12 @@ PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method) {
     PutU16(out, kDosTime);
     PutU16(out, kDosDate);
     PutU32(out, w.crc);
-    PutU32(out, w.compressed);
-    PutU32(out, w.uncompressed);
+    PutU32(out, zip64 ? kSizeInZip64 : static_cast<uint32_t>(w.compressed));
+    PutU32(out, zip64 ? kSizeInZip64 : static_cast<uint32_t>(w.uncompressed));
     PutU16(out, static_cast<uint32_t>(file.name.size()));
-    PutU16(out, 0);  // extra field
+    PutU16(out, zip64 ? kZip64ExtraSize : 0);  // extra field
     out.insert(out.end(), file.name.begin(), file.name.end());
+    if (zip64) PutZip64Sizes(out, w.uncompressed, w.compressed, zip.local_zip64_sizes);
     zip.data.push_back(out.size());
     out.insert(out.end(), data.begin(), data.end());
     written.push_back(w);
@@ -187,16 +218,17 @@ PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method) {
     PutU16(out, kDosTime);
     PutU16(out, kDosDate);
     PutU32(out, written[i].crc);
-    PutU32(out, written[i].compressed);
-    PutU32(out, written[i].uncompressed);
+    PutU32(out, zip64 ? kSizeInZip64 : static_cast<uint32_t>(written[i].compressed));
+    PutU32(out, zip64 ? kSizeInZip64 : static_cast<uint32_t>(written[i].uncompressed));
     PutU16(out, static_cast<uint32_t>(files[i].name.size()));
-    PutU16(out, 0);  // extra field
+    PutU16(out, zip64 ? kZip64ExtraSize : 0);  // extra field
     PutU16(out, 0);  // comment
     PutU16(out, 0);  // disk
     PutU16(out, 0);  // internal attributes
     PutU32(out, 0100644u << 16);
     PutU32(out, static_cast<uint32_t>(zip.local_headers[i]));
     out.insert(out.end(), files[i].name.begin(), files[i].name.end());
+    if (zip64) PutZip64Sizes(out, written[i].uncompressed, written[i].compressed, zip.central_zip64_sizes);
   }
   const size_t central_size = out.size() - zip.central_directory;
   PutU32(out, 0x06054b50);

@@ -39,16 +39,31 @@ struct PlainZip {
   std::vector<size_t> central_headers;  // offset of each entry's central directory header
   std::vector<size_t> data;             // offset of each entry's (compressed) data
   size_t central_directory = 0;         // offset of the central directory
+  // zip64 only: offset of each entry's 64-bit uncompressed size (followed by its compressed
+  // size) in the extra field of its local header and of its central directory header.
+  std::vector<size_t> local_zip64_sizes;
+  std::vector<size_t> central_zip64_sizes;
 };
 
-// Regular files only.
-PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method);
+// Regular files only. With zip64, every entry's sizes stand in a zip64 extra field, the 32-bit
+// fields holding 0xFFFFFFFF.
+PlainZip WritePlainZip(const std::vector<ZipItem>& files, ZipMethod method, bool zip64 = false);
 
-// Offsets of the size fields within a local header and a central directory header.
+// Offsets of the flags and size fields within a local header and a central directory header.
+inline constexpr size_t kLocalFlagsField = 6;
 inline constexpr size_t kLocalCompressedSizeField = 18;
 inline constexpr size_t kLocalUncompressedSizeField = 22;
+inline constexpr size_t kCentralFlagsField = 8;
 inline constexpr size_t kCentralCompressedSizeField = 20;
 inline constexpr size_t kCentralUncompressedSizeField = 24;
+
+// General purpose flag: the entry's name is UTF-8.
+inline constexpr uint16_t kUtf8NameFlag = 1 << 11;
+
+void PatchU64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value);
+
+// A zip archive of no entries: its end record alone, 22 bytes beginning "PK\5\6".
+std::vector<uint8_t> EmptyZip();
 
 std::vector<uint8_t> Bytes(const std::string& text);
 
