@@ -422,10 +422,13 @@ std::string PathOf(int fd) {
   return size < 0 ? std::string() : std::string(target, static_cast<size_t>(size));
 }
 
-// A write that takes three bytes a call, for every file but a skin's output (the conversion
-// takes a short write for a full disk, as skinslice does).
+// A write that takes three bytes a call, for every file but a skin's output in web/ and classic/
+// (the conversion takes a short write for a full disk, as skinslice does).
 ssize_t FewBytesAtATime(int fd, const void* data, size_t size) {
-  if (PathOf(fd).find("/web/") != std::string::npos) return ::write(fd, data, size);
+  const std::string path = PathOf(fd);
+  if (path.find("/web/") != std::string::npos || path.find("/classic/") != std::string::npos) {
+    return ::write(fd, data, size);
+  }
   return ::write(fd, data, std::min<size_t>(size, 3));
 }
 
