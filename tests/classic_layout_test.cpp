@@ -150,6 +150,24 @@ TEST(SpriteTable, SliderFramesFollowTheirRules) {
   }
 }
 
+// The part of each sheet the layout reads: what the documented "reads" sizes say.
+TEST(SpriteTable, LayoutBoundsOfEachSheet) {
+  const struct {
+    Sheet sheet;
+    int32_t w, h;
+  } cases[] = {
+      {Sheet::kMain, 275, 116},    {Sheet::kTitlebar, 344, 86}, {Sheet::kCbuttons, 136, 36}, {Sheet::kShufrep, 92, 85},
+      {Sheet::kPosbar, 307, 10},   {Sheet::kVolume, 68, 433},   {Sheet::kBalance, 47, 433},  {Sheet::kMonoster, 56, 24},
+      {Sheet::kPlaypaus, 42, 9},   {Sheet::kNumbers, 90, 13},   {Sheet::kNumsEx, 108, 13},   {Sheet::kText, 155, 18},
+      {Sheet::kEqmain, 275, 315},  {Sheet::kEqEx, 275, 56},     {Sheet::kGenex, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Rect bounds = LayoutBounds(c.sheet);
+    EXPECT_EQ(bounds.w, c.w) << SheetFileName(c.sheet);
+    EXPECT_EQ(bounds.h, c.h) << SheetFileName(c.sheet);
+  }
+}
+
 TEST(SpriteTable, BalanceFallsBackOnTheVolumePieces) {
   SheetsPresent present{};
   present[static_cast<size_t>(Sheet::kVolume)] = true;

@@ -161,6 +161,28 @@ TEST(WindowImage, MissingAndSmallSheetsLeaveWhatLiesBeneath) {
   EXPECT_FALSE(skin.Written("window-equalizer.png"));
 }
 
+// Extra pixels of a larger sheet are never drawn; the sheet itself is written whole.
+TEST(WindowImage, LargerSheetsDrawTheirUsualPart) {
+  Skin skin;
+  skin.Add("main", std::pair{300, 153});
+  skin.Add("posbar", std::pair{400, 30});
+  const ClassicSummary summary = skin.Convert();
+  ExpectProbes(skin, skin.Window("window-main.png"),
+               {
+                   {274, 115, "main", 274, 115},
+                   {16, 72, "posbar", 0, 0},
+                   {263, 81, "posbar", 247, 9},
+                   {16, 82, "main", 16, 82},
+               });
+  const test::DecodedPng sheet = skin.Window("main.png");
+  ASSERT_EQ(sheet.width, 300u);
+  ASSERT_EQ(sheet.height, 153u);
+  EXPECT_EQ(sheet.Rgb(299, 152), skin.At("main", 299, 152));
+  ASSERT_EQ(summary.sheets.size(), 2u);
+  EXPECT_EQ(summary.sheets[0].width, 300);
+  EXPECT_EQ(summary.sheets[1].height, 30);
+}
+
 TEST(WindowImage, EqualizerWindowOfACompleteSkin) {
   Skin skin;
   skin.AddAll();

@@ -1,5 +1,6 @@
 #include "classic/classic_conversion.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -48,40 +49,33 @@ public:
   ClassicRun(const SkinSource& source, const OutputFolder& output, const std::function<void(const std::string&)>& writing)
       : source_(source), output_(output), writing_(writing) {}
 
-  void ReadSheets() {
+  // Each sheet in turn: read, written whole, then cut down to the part the layout reads, so that
+  // only one sheet is ever held whole however large the skin's sheets are.
+  void ConvertSheets() {
     for (size_t i = 0; i < kSheetCount; ++i) {
       const Sheet sheet = static_cast<Sheet>(i);
       const auto real_name = Found(SheetFileName(sheet));
       if (!real_name) continue;
-      try {
-        BmpDecodeInfo info;
-        TBitmap bitmap = LoadBitmap32(source_, *real_name, &info);
-        if (info.missing_bytes > 0) {
-          Warn("short-pixel-data", *real_name,
-               "the pixel data is " + std::to_string(info.missing_bytes) + " bytes shorter than the image");
-        }
+      std::optional<TBitmap> bitmap = ReadSheet(*real_name);
+      if (!bitmap) continue;
+      present_[i] = true;
+      summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap->Width(), bitmap->Height()});
+      const auto outside = SpritesOutside(sheet, bitmap->Width(), bitmap->Height());
+      if (!outside.empty()) {
+        Warn(kSmallSheet, *real_name, OutsideMessage(*real_name, bitmap->Width(), bitmap->Height(), outside));
+      }
+      SavePng(*bitmap, std::string(SheetStemOf(sheet)) + ".png");
+      if (sheet == Sheet::kGenex) summary_.genex_colors = ReadGenexColors(*bitmap);
+      const Rect bounds = LayoutBounds(sheet);
+      if (bounds.w == 0 || bounds.h == 0) continue;
+      if (bitmap->Width() <= bounds.w && bitmap->Height() <= bounds.h) {
         bitmaps_[i] = std::move(bitmap);
-      } catch (const std::bad_alloc&) {
-        Warn(kUnreadable, *real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
-        continue;
-      } catch (const Exception& error) {
-        Warn(kUnreadable, *real_name, Describe(error));
-        continue;
+      } else {
+        // Pixels outside the sheet stay outside: the cut never reaches past its edges.
+        bitmaps_[i] = CropBitmap(*bitmap, 0, 0, std::min(bitmap->Width(), bounds.w), std::min(bitmap->Height(), bounds.h));
       }
-      const TBitmap& bitmap = *bitmaps_[i];
-      if (bitmap.Empty()) {
-        // A PNG image cannot be empty: nothing to write, nothing to cut.
-        Warn(kUnreadable, *real_name,
-             "the sheet is " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ": no pixels");
-        bitmaps_[i].reset();
-        continue;
-      }
-      summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap.Width(), bitmap.Height()});
-      const auto outside = SpritesOutside(sheet, bitmap.Width(), bitmap.Height());
-      if (!outside.empty()) Warn(kSmallSheet, *real_name, OutsideMessage(*real_name, bitmap.Width(), bitmap.Height(), outside));
     }
-    if (const TBitmap* genex = Bitmap(Sheet::kGenex)) summary_.genex_colors = ReadGenexColors(*genex);
-    summary_.has_main_window = Bitmap(Sheet::kMain) != nullptr;
+    summary_.has_main_window = present_[static_cast<size_t>(Sheet::kMain)];
   }
 
   void ReadTexts() {
@@ -89,16 +83,12 @@ public:
     if (const auto text = ReadText("region.txt")) summary_.regions = ReadRegions(*text);
   }
 
-  void WriteFiles(std::string_view title) {
+  void WriteStylesAndWindows(std::string_view title) {
+    if (writing_) writing_(kClassicCssName);
+    WriteTextFile(output_, kClassicCssName, ClassicCss(present_, summary_.vis_colors, summary_.regions));
+    summary_.written.push_back(kClassicCssName);
     SheetBitmaps sheets{};
     for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
-    for (size_t i = 0; i < kSheetCount; ++i) {
-      if (sheets[i] != nullptr) SavePng(*sheets[i], std::string(SheetStemOf(static_cast<Sheet>(i))) + ".png");
-    }
-    const SheetsPresent present = PresentSheets(sheets);
-    if (writing_) writing_(kClassicCssName);
-    WriteTextFile(output_, kClassicCssName, ClassicCss(present, summary_.vis_colors, summary_.regions));
-    summary_.written.push_back(kClassicCssName);
     WriteWindow(DefaultMainWindow(), sheets, title, kMainWindowName);
     WriteWindow(DefaultEqualizerWindow(), sheets, title, kEqualizerWindowName);
   }
@@ -106,9 +96,28 @@ public:
   ClassicSummary Take() { return std::move(summary_); }
 
 private:
-  const TBitmap* Bitmap(Sheet sheet) const {
-    const auto& bitmap = bitmaps_[static_cast<size_t>(sheet)];
-    return bitmap ? &*bitmap : nullptr;
+  // The sheet's pixels, or nothing with a warning.
+  std::optional<TBitmap> ReadSheet(const std::string& real_name) {
+    try {
+      BmpDecodeInfo info;
+      TBitmap bitmap = LoadBitmap32(source_, real_name, &info);
+      if (info.missing_bytes > 0) {
+        Warn("short-pixel-data", real_name,
+             "the pixel data is " + std::to_string(info.missing_bytes) + " bytes shorter than the image");
+      }
+      if (bitmap.Empty()) {
+        // A PNG image cannot be empty: nothing to write, nothing to cut.
+        Warn(kUnreadable, real_name,
+             "the sheet is " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ": no pixels");
+        return std::nullopt;
+      }
+      return bitmap;
+    } catch (const std::bad_alloc&) {
+      Warn(kUnreadable, real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
+    } catch (const Exception& error) {
+      Warn(kUnreadable, real_name, Describe(error));
+    }
+    return std::nullopt;
   }
 
   // The real name of an input, noted in the summary.
@@ -159,7 +168,8 @@ private:
   const SkinSource& source_;
   const OutputFolder& output_;
   const std::function<void(const std::string&)>& writing_;
-  std::array<std::optional<TBitmap>, kSheetCount> bitmaps_;
+  SheetsPresent present_{};
+  std::array<std::optional<TBitmap>, kSheetCount> bitmaps_;  // each cut to its layout's bounds
   ClassicSummary summary_;
 };
 
@@ -168,9 +178,9 @@ private:
 ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
                               const std::function<void(const std::string&)>& writing) {
   ClassicRun run(source, output, writing);
-  run.ReadSheets();
+  run.ConvertSheets();
   run.ReadTexts();
-  run.WriteFiles(title);
+  run.WriteStylesAndWindows(title);
   return run.Take();
 }
 

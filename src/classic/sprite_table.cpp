@@ -1,5 +1,6 @@
 #include "classic/sprite_table.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace skinslice::classic {
@@ -223,6 +224,19 @@ const Sprite* FindSprite(std::string_view name) {
   }();
   const auto found = by_name.find(name);
   return found == by_name.end() ? nullptr : found->second;
+}
+
+Rect LayoutBounds(Sheet sheet) {
+  Rect bounds;
+  const auto include = [&](const Rect& r) {
+    bounds.w = std::max(bounds.w, r.x + r.w);
+    bounds.h = std::max(bounds.h, r.y + r.h);
+  };
+  for (const Sprite& sprite : Sprites()) {
+    if (sprite.sheet == sheet) include(sprite.rect);
+    if (sprite.fallback_sheet == sheet) include(sprite.fallback_rect);
+  }
+  return bounds;
 }
 
 std::optional<SpriteSource> SourceOf(const Sprite& sprite, const SheetsPresent& present) {

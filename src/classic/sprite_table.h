@@ -46,6 +46,10 @@ const std::vector<Sprite>& Sprites();
 // The sprite of that name, or nullptr.
 const Sprite* FindSprite(std::string_view name);
 
+// The width and height from the sheet's corner that every rectangle cut from it (its own sprites
+// and those it stands in for) lies within; 0 x 0 for a sheet without sprites.
+Rect LayoutBounds(Sheet sheet);
+
 // Which sheets read, by Sheet number.
 using SheetsPresent = std::array<bool, kSheetCount>;
 
