@@ -265,6 +265,24 @@ TEST(WindowLayout, PlacementsAsTheLayoutStates) {
   EXPECT_EQ(FindPlacement(placements, "main_shade_x"), nullptr);
 }
 
+// Every step of the default windows names a sprite and an element that exist, so none is
+// silently left out.
+TEST(WindowLayout, DefaultWindowsNameExistingSpritesAndElements) {
+  const std::vector<Placement> placements = Placements(false);
+  for (const auto& steps : {DefaultMainWindow(), DefaultEqualizerWindow()}) {
+    for (const WindowStep& step : steps) {
+      if (!step.draw.element.empty()) {
+        EXPECT_NE(FindPlacement(placements, step.draw.element), nullptr) << step.draw.element;
+      }
+      if (step.kind != StepKind::kTitleText) {
+        EXPECT_NE(FindSprite(step.draw.sprite), nullptr) << step.draw.sprite;
+      }
+    }
+  }
+  EXPECT_EQ(DefaultMainWindow().size(), 22u);
+  EXPECT_EQ(DefaultEqualizerWindow().size(), 30u);
+}
+
 TEST(TitleText, CellsOfCharacters) {
   const struct {
     const char* text;
