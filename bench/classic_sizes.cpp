@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "imaging/bitmap_ops.h"
 #include "imaging/png_save.h"
 #include "platform/exceptions.h"
+#include "platform/folder_source.h"
 
 namespace fs = std::filesystem;
 
@@ -51,10 +53,14 @@ int main(int argc, char** argv) {
   std::sort(folders.begin(), folders.end());
   for (const fs::path& folder : folders) {
     const fs::path classic = outdir / folder.filename() / "classic";
+    // Sheets are found as the batch finds them: in any letter case.
+    const skinslice::FolderSource source = skinslice::FolderSource::Open(folder.string());
     for (const std::string_view name : skinslice::classic::kClassicSheetNames) {
       const std::string stem(skinslice::classic::SheetStem(name));
-      const fs::path sheet = folder / std::string(name), ours = classic / (stem + ".png");
-      if (!fs::exists(sheet) || !fs::exists(ours)) continue;
+      const std::optional<std::string> real_name = source.FindInputFile(std::string(name));
+      const fs::path ours = classic / (stem + ".png");
+      if (!real_name || !fs::exists(ours)) continue;
+      const fs::path sheet = folder / *real_name;
       try {
         const skinslice::TBitmap bitmap = skinslice::LoadBitmap32(sheet.string());
         const fs::path reference = scratch / (stem + ".png");
