@@ -22,6 +22,7 @@
 #include "support/skin_expectations.h"
 #include "imaging/png_save.h"
 #include "support/scoped_sys_hooks.h"
+#include "support/captured_standard_error.h"
 #include "support/temp_dir.h"
 #include "text/text_file.h"
 
@@ -96,36 +97,6 @@ class ScopedFaults {
 
  private:
   ScopedSysHooks hooks_;
-};
-
-// Sends what the process writes to standard error into a file for the object's lifetime.
-class CapturedStandardError {
- public:
-  explicit CapturedStandardError(const fs::path& file) : file_(file) {
-    saved_ = ::dup(STDERR_FILENO);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
-  }
-  ~CapturedStandardError() { Restore(); }
-  CapturedStandardError(const CapturedStandardError&) = delete;
-  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
-
-  std::string Text() {
-    Restore();
-    return ReadText(file_);
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-
-  fs::path file_;
-  int saved_ = -1;
 };
 
 struct RunOutcome {

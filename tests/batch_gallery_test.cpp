@@ -27,6 +27,7 @@
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
 #include "support/scoped_sys_hooks.h"
+#include "support/captured_standard_error.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test {
@@ -501,38 +502,6 @@ TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
     ::close(outdir);
   }
 }
-
-// Standard error of this process goes to a file while the object lives.
-class CapturedStandardError {
-public:
-  explicit CapturedStandardError(const fs::path& file)
-      : file_(file), saved_(::dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
-  }
-  ~CapturedStandardError() { Restore(); }
-  CapturedStandardError(const CapturedStandardError&) = delete;
-  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
-
-  std::string Text() {
-    Restore();
-    return ReadText(file_);
-  }
-
-private:
-  void Restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-
-  fs::path file_;
-  int saved_;
-};
 
 // The report and the gallery's data are closed when the batch ends; a failure then ends it with
 // status 2 naming the file.
