@@ -298,6 +298,15 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
       "skin.json"};
   EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
   EXPECT_EQ(record["classic_files"], expected.size());
+  // Every input file is listed, the six of web/ first.
+  const auto json = nlohmann::json::parse(ReadText(dir / "out" / "skin" / "classic" / "skin.json"));
+  std::vector<std::string> listed;
+  for (const auto& input : json["inputs"]) listed.push_back(input["name"]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"gen.bmp",      "pledit.bmp",  "video.bmp",   "mb.bmp",       "avs.bmp",
+                                              "pledit.txt",   "main.bmp",    "titlebar.bmp", "cbuttons.bmp", "shufrep.bmp",
+                                              "posbar.bmp",   "volume.bmp",  "balance.bmp", "monoster.bmp", "playpaus.bmp",
+                                              "numbers.bmp",  "nums_ex.bmp", "text.bmp",    "eqmain.bmp",   "eq_ex.bmp",
+                                              "genex.bmp",    "viscolor.txt", "region.txt"}));
 }
 
 // classic/ and its files get the rights the umask leaves, as web/ and its files do.

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/conversion_run.h"
 #include "batch/archive_source.h"
@@ -85,6 +88,13 @@ void ConvertClassicInto(const SkinSource& source, const SkinFolder& folder, Skin
     record.warnings.push_back(ConversionWarning{std::move(warning.code), std::move(warning.file), std::move(warning.message)});
   }
   record.classic_written = summary.written;
+  // skin.json lists every input file the skin holds: the six of web/ first, then the classic ones.
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const std::string_view name : kInputNames) {
+    if (auto real_name = source.FindInputFile(std::string(name))) inputs.emplace_back(std::string(name), *real_name);
+  }
+  inputs.insert(inputs.end(), summary.inputs_found.begin(), summary.inputs_found.end());
+  summary.inputs_found = std::move(inputs);
   current_file = directory + "/" + kSkinJsonName;
   WriteTextFile(output, kSkinJsonName, SkinJson(summary));
   record.classic_written.push_back(kSkinJsonName);
