@@ -239,6 +239,22 @@ for (const [title, name] of [["sample skin", "sample"], ["skin with sheets small
   });
 }
 
+// The page folds the skin's name into text cells by a table of its own; the converter's picture is
+// the oracle that both fold alike (accents removed, Å Ö Ä kept, letters with no base letter blank).
+test("a name of accented letters spells the same cells on the page as in window-main.png", async () => {
+  const name = "ÀéÎõÜ-ÅöÄ-ßŒŁ-čžÿ-Ğş{x}ñ";
+  const { page, problems } = await openPage(fileUrl(name));
+  const cells = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
+  assert.deepEqual(cells.slice(0, 6), ["skin_text_a", "skin_text_e", "skin_text_i", "skin_text_o", "skin_text_u",
+    "skin_text_minus"], "accents removed");
+  assert.deepEqual(cells.slice(6, 9), ["skin_text_a_ring", "skin_text_o_uml", "skin_text_a_uml"], "Å Ö Ä kept");
+  assert.equal(cells[10], "skin_text_space", "ß has no base letter");
+  const diff = differences(await shot(page, "main"), readPng(path.join(skinDir(name), "classic", "window-main.png")));
+  assert.equal(diff, "", "main window against window-main.png");
+  checkNoProblems(problems);
+  await page.close();
+});
+
 test("the odd-sized skin is what run.sh meant: some sprites run out of their sheets", () => {
   const report = JSON.parse(fs.readFileSync(path.join(skinDir("odd-sizes"), "classic", "skin.json"), "utf8"));
   const size = (png) => report.sheets.find((s) => s.png === png);

@@ -47,9 +47,12 @@ done
 # ---- The main window and the equalizer ---------------------------------------------------------
 classic=$work/classic
 mkdir "$classic"
-for dir in sample odd-sizes region absent; do
+# The folder name with accented letters is spelt in the title area, by the page and by the converter.
+accented='ÀéÎõÜ-ÅöÄ-ßŒŁ-čžÿ-Ğş{x}ñ'
+for dir in sample odd-sizes region absent "$accented"; do
   cp -R "$root/examples/sample-skin" "$classic/$dir"
 done
+rm "$classic/$accented/region.txt"
 rm "$classic/sample/region.txt" "$classic/odd-sizes/region.txt"
 # Sizes seen in real skins: narrower, shorter and cut-off sheets, and taller and wider ones.
 sizes=(
@@ -73,7 +76,7 @@ PointList=0,0 275,0 275,14 150,14 150,7 125,7 125,14 0,14
 NumPoints=3
 PointList=0,0 275,0 0,116
 END
-for dir in sample odd-sizes region; do
+for dir in sample odd-sizes region "$accented"; do
   SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$classic/$dir" >/dev/null
 done
 SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$classic/absent" --no-classic >/dev/null
