@@ -63,17 +63,20 @@ void TMemIniFile::Parse(std::string_view text) {
   }
 }
 
+std::string TMemIniFile::ValueIn(const Section& section, std::string_view key, const std::string& default_value) {
+  const std::string wanted_key = UpperCase(key);
+  for (auto e = section.entries.rbegin(); e != section.entries.rend(); ++e) {
+    if (e->key == wanted_key) return e->value.empty() ? default_value : e->value;
+  }
+  return default_value;
+}
+
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
                                     const std::string& default_value) const {
   const std::string wanted_section = UpperCase(section);
-  const std::string wanted_key = UpperCase(key);
+  // Only the last section of that name is searched.
   for (auto s = sections_.rbegin(); s != sections_.rend(); ++s) {
-    if (s->name != wanted_section) continue;
-    // Only the last section of that name is searched.
-    for (auto e = s->entries.rbegin(); e != s->entries.rend(); ++e) {
-      if (e->key == wanted_key) return e->value.empty() ? default_value : e->value;
-    }
-    return default_value;
+    if (s->name == wanted_section) return ValueIn(*s, key, default_value);
   }
   return default_value;
 }
@@ -81,13 +84,8 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view k
 std::string TMemIniFile::ReadStringInFirstSection(std::string_view section, std::string_view key,
                                                   const std::string& default_value) const {
   const std::string wanted_section = UpperCase(section);
-  const std::string wanted_key = UpperCase(key);
   for (const Section& s : sections_) {
-    if (s.name != wanted_section) continue;
-    for (auto e = s.entries.rbegin(); e != s.entries.rend(); ++e) {
-      if (e->key == wanted_key) return e->value.empty() ? default_value : e->value;
-    }
-    return default_value;
+    if (s.name == wanted_section) return ValueIn(s, key, default_value);
   }
   return default_value;
 }

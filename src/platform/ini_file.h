@@ -40,6 +40,8 @@ private:
   };
 
   void Parse(std::string_view text);
+  // The value of key in section (the last line with the key), or default_value.
+  static std::string ValueIn(const Section& section, std::string_view key, const std::string& default_value);
 
   std::vector<Section> sections_;
 };
