@@ -15,14 +15,7 @@ namespace skinslice::batch {
 
 // Every name a skin is read from: the six of the generic sheets, then the classic windows'
 // files. A folder or archive holding any of them is a skin.
-inline constexpr std::array<std::string_view, kInputNames.size() + classic::kClassicInputNames.size()>
-    kSkinInputNames = [] {
-      std::array<std::string_view, kInputNames.size() + classic::kClassicInputNames.size()> names{};
-      size_t i = 0;
-      for (std::string_view name : kInputNames) names[i++] = name;
-      for (std::string_view name : classic::kClassicInputNames) names[i++] = name;
-      return names;
-    }();
+inline constexpr auto kSkinInputNames = classic::JoinNames(kInputNames, classic::kClassicInputNames);
 
 // The base name of an archive entry: what follows its last "/" or "\" (archives made on other
 // systems use either).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace skinslice::classic {
@@ -17,15 +18,18 @@ inline constexpr std::array<std::string_view, 15> kClassicSheetNames = {
 // The text files: visualizer colours and window shapes.
 inline constexpr std::array<std::string_view, 2> kClassicTextNames = {"viscolor.txt", "region.txt"};
 
+// Two lists of input names as one, in order.
+template <size_t N, size_t M>
+constexpr std::array<std::string_view, N + M> JoinNames(const std::array<std::string_view, N>& first,
+                                                        const std::array<std::string_view, M>& second) {
+  std::array<std::string_view, N + M> names{};
+  for (size_t i = 0; i < N; ++i) names[i] = first[i];
+  for (size_t i = 0; i < M; ++i) names[N + i] = second[i];
+  return names;
+}
+
 // Every classic input name: the sheets, then the text files.
-inline constexpr std::array<std::string_view, kClassicSheetNames.size() + kClassicTextNames.size()>
-    kClassicInputNames = [] {
-      std::array<std::string_view, kClassicSheetNames.size() + kClassicTextNames.size()> names{};
-      size_t i = 0;
-      for (std::string_view name : kClassicSheetNames) names[i++] = name;
-      for (std::string_view name : kClassicTextNames) names[i++] = name;
-      return names;
-    }();
+inline constexpr auto kClassicInputNames = JoinNames(kClassicSheetNames, kClassicTextNames);
 
 // The stem of a sheet name: "main.bmp" -> "main".
 constexpr std::string_view SheetStem(std::string_view sheet_name) { return sheet_name.substr(0, sheet_name.rfind('.')); }
