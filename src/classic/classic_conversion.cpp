@@ -96,9 +96,22 @@ public:
   ClassicSummary Take() { return std::move(summary_); }
 
 private:
+  // What read gives, or nothing with the warning that says why the input could not be read.
+  template <typename Read>
+  auto ReadOrWarn(const std::string& real_name, Read read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (const std::bad_alloc&) {
+      Warn(kUnreadable, real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
+    } catch (const Exception& error) {
+      Warn(kUnreadable, real_name, Describe(error));
+    }
+    return std::nullopt;
+  }
+
   // The sheet's pixels, or nothing with a warning.
   std::optional<TBitmap> ReadSheet(const std::string& real_name) {
-    try {
+    return ReadOrWarn(real_name, [&]() -> std::optional<TBitmap> {
       BmpDecodeInfo info;
       TBitmap bitmap = LoadBitmap32(source_, real_name, &info);
       if (info.missing_bytes > 0) {
@@ -112,12 +125,7 @@ private:
         return std::nullopt;
       }
       return bitmap;
-    } catch (const std::bad_alloc&) {
-      Warn(kUnreadable, real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
-    } catch (const Exception& error) {
-      Warn(kUnreadable, real_name, Describe(error));
-    }
-    return std::nullopt;
+    });
   }
 
   // The real name of an input, noted in the summary.
@@ -130,15 +138,10 @@ private:
   std::optional<std::string> ReadText(std::string_view name) {
     const auto real_name = Found(name);
     if (!real_name) return std::nullopt;
-    try {
+    return ReadOrWarn(*real_name, [&]() -> std::optional<std::string> {
       const std::vector<uint8_t> bytes = source_.ReadInputFile(*real_name);
       return std::string(bytes.begin(), bytes.end());
-    } catch (const std::bad_alloc&) {
-      Warn(kUnreadable, *real_name, "EOutOfMemory: " + std::string(kOutOfMemoryMessage));
-    } catch (const Exception& error) {
-      Warn(kUnreadable, *real_name, Describe(error));
-    }
-    return std::nullopt;
+    });
   }
 
   // Written only when one of the sheets the window draws from in its default state is there.
