@@ -4,14 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "png/chunk.h"
 #include "png/chunk_ihdr.h"
+#include "png/chunk_index_idat.h"
 #include "png/chunk_plte_trns.h"
-#include "png/idat_encoder.h"
-#include "png/png_errors.h"
 #include "png/png_object.h"
 #include "png/row_filters.h"
 
@@ -23,50 +21,6 @@ constexpr size_t kMaxPaletteColours = 256;
 // these sheets (their flat areas make its long match searches pay little) for files 1 to 5 %
 // smaller. A palette image already holds a third of the bytes of its 24-bit twin.
 constexpr uint8_t kDeflateLevel = 6;
-
-// The image data of a palette image: the header's buffer holds one row of packed indices per
-// image row (bottom-up, as for truecolour), filtered byte by byte.
-class TChunkIndexIDAT final : public TChunk {
-public:
-  static constexpr std::string_view kChunkType = "IDAT";
-
-  explicit TChunkIndexIDAT(TPNGObject& owner) : TChunk(owner, kChunkType) {}
-
-  void CheckBeforeWrite() const override {
-    const TChunkIHDR& header = OwnerHeader();
-    const uint8_t depth = header.BitDepth();
-    if (header.Width() <= 0 || header.Height() <= 0) Raise<EPNGError>(kPngEmptyImageMessage);
-    if (header.ColourType() != kColourTypePalette || (depth != 1 && depth != 4 && depth != 8)) {
-      Raise<EPNGError>(kPngPixelFormatMessage);
-    }
-    if (header.PixelBits() == nullptr || header.RowStride() < RowBytes(header) ||
-        header.ImageSize() / header.RowStride() < static_cast<uint64_t>(header.Height())) {
-      Raise<EPNGError>(kPngImageBufferMessage);
-    }
-  }
-
-  bool WriteChunk(TStream& stream) override {
-    CheckBeforeWrite();
-    const TChunkIHDR& header = OwnerHeader();
-    const TPNGObject& image = OwnerImage();
-    const size_t row_bytes = RowBytes(header);
-    const auto height = static_cast<size_t>(header.Height());
-    // Filters work on whole bytes: the byte on the left is one byte back at every depth.
-    TRowFilterBank rows(row_bytes, 1, image.RowFilterSet());
-    TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()));
-    for (size_t y = 0; y < height; ++y) {
-      std::memcpy(rows.BeginRow(), header.PixelBits() + header.RowStride() * (height - 1 - y), row_bytes);
-      writer.DeflateBytes(rows.FilterRow().framed, rows.FramedSize());
-    }
-    writer.FinishDeflate();
-    return true;
-  }
-
-private:
-  static size_t RowBytes(const TChunkIHDR& header) {
-    return (static_cast<size_t>(header.Width()) * header.BitDepth() + 7) / 8;
-  }
-};
 
 // The bitmap's colours (red, green, blue) in first-seen order and each pixel's index, or nothing
 // when there are more than 256.
