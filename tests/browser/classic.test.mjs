@@ -15,11 +15,11 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { decodePng } from "./png.mjs";
+import { serveFolder } from "./static_server.mjs";
 
 const classicRoot = (() => {
   const dir = process.env.CLASSIC_DIR;
@@ -67,29 +67,11 @@ function differences(got, want, skip = () => false) {
 
 // ---- Browsing ----------------------------------------------------------------------------------
 
-const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ base: `http://127.0.0.1:${server.address().port}`, server }));
-  });
-}
-
 let browser;
 let server;
 before(async () => {
   browser = await launchChromium("classic-profile-");
-  server = await serve(classicRoot);
+  server = await serveFolder(classicRoot);
 });
 after(async () => {
   await browser?.close();

@@ -15,12 +15,12 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { letterRows, letterWidths, readBmp24, runOutRows } from "./skin_bmp.mjs";
+import { serveFolder } from "./static_server.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -127,26 +127,11 @@ function playlistText(dir) {
 
 // ---- Serving and browsing ----------------------------------------------------------------------
 
-const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
-
 // Serves the skin folder's parent, so that the page's URL names the skin's folder (the main
 // window's title spells it).
-function serve(dir) {
-  const root = path.dirname(dir);
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
-    const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
-    if (!file.startsWith(root + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({
-      url: `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.basename(dir))}/index.html`, server }));
-  });
+async function serve(dir) {
+  const { base, server } = await serveFolder(path.dirname(dir));
+  return { url: `${base}/${encodeURIComponent(path.basename(dir))}/index.html`, server };
 }
 
 let context;
