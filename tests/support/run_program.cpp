@@ -30,6 +30,13 @@ bool BuiltWithSanitizers() {
 #endif
 }
 
+ExecArguments::ExecArguments(const std::filesystem::path& executable, const std::vector<std::string>& args) {
+  storage_.push_back(executable.string());
+  storage_.insert(storage_.end(), args.begin(), args.end());
+  for (std::string& arg : storage_) argv_.push_back(arg.data());
+  argv_.push_back(nullptr);
+}
+
 StartedProgram::StartedProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
                                const std::vector<std::string>& args, const RunLimits& limits) {
   std::string pattern = (std::filesystem::temp_directory_path() / "skinslice-run-XXXXXX").string();
@@ -37,13 +44,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& executable, const st
   capture_ = pattern;
   const std::string out_path = (capture_ / "stdout").string();
   const std::string err_path = (capture_ / "stderr").string();
-  const std::string exe = executable.string();
-
-  std::vector<std::string> argv_storage{exe};
-  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const ExecArguments exec(executable, args);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -59,7 +60,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& executable, const st
       const rlimit limit{*limits.address_space_bytes, *limits.address_space_bytes};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
-    ::execv(exe.c_str(), argv.data());
+    ::execv(exec.Program(), exec.Argv());
     ::_exit(127);
   }
   pid_ = pid;

@@ -58,6 +58,22 @@ private:
   long peak_rss_kib_ = 0;
 };
 
+// The argument vector execv takes: the executable, the arguments and a null pointer. Made before
+// fork, so that the child only reads it.
+class ExecArguments {
+public:
+  ExecArguments(const std::filesystem::path& executable, const std::vector<std::string>& args);
+  ExecArguments(const ExecArguments&) = delete;
+  ExecArguments& operator=(const ExecArguments&) = delete;
+
+  const char* Program() const { return storage_.front().c_str(); }
+  char* const* Argv() const { return argv_.data(); }
+
+private:
+  std::vector<std::string> storage_;
+  std::vector<char*> argv_;
+};
+
 // Any executable, run to its end as RunSkinslice runs skinslice.
 RunResult RunProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
                      const std::vector<std::string>& args = {}, const RunLimits& limits = {});

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test {
@@ -29,12 +30,7 @@ TerminalRun RunOnTerminal(const std::filesystem::path& executable, const std::fi
   }
   const TempDir capture;
   const std::string other_path = (capture / "other").string();
-  const std::string exe = executable.string();
-  std::vector<std::string> argv_storage{exe};
-  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const ExecArguments exec(executable, args);
   const int terminal_fd = on_terminal == TerminalStream::kStandardError ? 2 : 1;
 
   const pid_t pid = ::fork();
@@ -52,7 +48,7 @@ TerminalRun RunOnTerminal(const std::filesystem::path& executable, const std::fi
     ::close(slave);
     ::close(in);
     ::close(other);
-    ::execv(exe.c_str(), argv.data());
+    ::execv(exec.Program(), exec.Argv());
     ::_exit(127);
   }
 
