@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace skinslice::classic {
 namespace {
 
@@ -55,32 +57,16 @@ std::string_view AsciiCell(char c) {
 }
 
 // Decodes one character at text[at], advancing at; a byte that starts no well-formed sequence
-// (overlong, surrogate, beyond U+10FFFF, cut short) is one character of its own.
+// is one character of its own.
 char32_t NextCharacter(std::string_view text, size_t& at) {
-  constexpr char32_t kInvalid = 0xFFFD;
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at++);
-  if (lead < 0x80) return lead;
-  size_t length = 0;
-  char32_t value = 0;
-  char32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1, value = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2, value = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3, value = lead & 0x07, min = 0x10000;
-  } else {
-    return kInvalid;
+  const size_t length = Utf8SequenceLength(text, at);
+  if (length == 0) {
+    ++at;
+    return 0xFFFD;
   }
-  if (text.size() - at < length) return kInvalid;
-  for (size_t i = 0; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return kInvalid;
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kInvalid;
+  const char32_t character = DecodeUtf8Sequence(text, at, length);
   at += length;
-  return value;
+  return character;
 }
 
 }  // namespace
