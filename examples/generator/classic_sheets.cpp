@@ -43,8 +43,6 @@ struct Sheet {
 constexpr Rgb kMarkTopLeft{255, 255, 255}, kMarkTopRight{255, 255, 0}, kMarkBottomLeft{0, 255, 255},
     kMarkBottomRight{255, 0, 128};
 
-Rgb CheckerColour(int x, int y) { return (x + y) % 2 == 0 ? Rgb{255, 0, 255} : Rgb{90, 0, 90}; }
-
 Rgb Bevel(Rgb face, int x, int y, int w, int h, bool sunk) {
   const bool light_edge = x == 0 || y == 0, dark_edge = x == w - 1 || y == h - 1;
   if (light_edge) return Lighter(face, sunk ? -60 : 60);
@@ -260,10 +258,7 @@ const std::vector<Glyph>& Glyphs() {
 }
 
 Canvas DrawTextSheet() {
-  Canvas canvas(155, 18);
-  for (int y = 0; y < 18; ++y) {
-    for (int x = 0; x < 155; ++x) canvas.Set(x, y, CheckerColour(x, y));
-  }
+  Canvas canvas = GapCanvas(155, 18);
   for (const Glyph& g : Glyphs()) {
     // Each cell has a background of its own, so a glyph taken from the wrong cell shows.
     const int cell = g.row * 31 + g.col;
@@ -281,10 +276,7 @@ Canvas DrawTextSheet() {
 // ---- genex.bmp: only its first row's colour pixels are read, at x = 48, 50, ... 90.
 
 Canvas DrawGenexSheet() {
-  Canvas canvas(130, 75);
-  for (int y = 0; y < 75; ++y) {
-    for (int x = 0; x < 130; ++x) canvas.Set(x, y, CheckerColour(x, y));
-  }
+  Canvas canvas = GapCanvas(130, 75);
   for (int i = 0; i < 22; ++i) canvas.Set(48 + 2 * i, 0, HueColour(i * 47));
   DrawSprite(canvas, Sprite{0, 0, 47, 15, Look::kFace}, Rgb{120, 130, 150});
   DrawSprite(canvas, Sprite{0, 16, 47, 15, Look::kPressed}, Rgb{120, 130, 150});
@@ -292,10 +284,7 @@ Canvas DrawGenexSheet() {
 }
 
 Canvas DrawSheet(const Sheet& sheet) {
-  Canvas canvas(sheet.width, sheet.height);
-  for (int y = 0; y < sheet.height; ++y) {
-    for (int x = 0; x < sheet.width; ++x) canvas.Set(x, y, CheckerColour(x, y));
-  }
+  Canvas canvas = GapCanvas(sheet.width, sheet.height);
   for (size_t i = 0; i < sheet.sprites.size(); ++i) {
     // Hues far apart for neighbours in the table.
     const Rgb face = HueColour(sheet.hue + static_cast<int>(i) * 137);

@@ -123,8 +123,6 @@ const SheetStyle kAvsStyle{
 // The outline of piece index: hues far apart for neighbours in the table.
 Rgb OutlineColour(const SheetStyle& style, int index) { return HueColour(style.hue_offset + index * 137); }
 
-// Gaps between cells: a magenta checker that no piece uses.
-Rgb GapColour(int x, int y) { return (x + y) % 2 == 0 ? Rgb{255, 0, 255} : Rgb{90, 0, 90}; }
 
 bool InBox(int x, int y, int left, int top, int right, int bottom) {
   return x >= left && x < right && y >= top && y < bottom;
@@ -320,10 +318,7 @@ void DrawLetterRow(Canvas& canvas, const LetterRowStyle& style) {
 // ---- Sheets
 
 Canvas DrawSheet(int width, int height, const SheetStyle& style, const std::vector<PieceSpec>& pieces) {
-  Canvas canvas(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) canvas.Set(x, y, GapColour(x, y));
-  }
+  Canvas canvas = sample::GapCanvas(width, height);
   for (size_t i = 0; i < pieces.size(); ++i) DrawPiece(canvas, style, pieces[i], static_cast<int>(i));
   return canvas;
 }

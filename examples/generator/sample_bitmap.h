@@ -119,4 +119,16 @@ inline Rgb HueColour(int hue) {
   }
 }
 
+// Gaps between cells: a magenta checker that no piece or sprite uses.
+inline Rgb GapColour(int x, int y) { return (x + y) % 2 == 0 ? Rgb{255, 0, 255} : Rgb{90, 0, 90}; }
+
+// A canvas of width x height filled with the gap checker, for cells to be drawn on.
+inline Canvas GapCanvas(int width, int height) {
+  Canvas canvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) canvas.Set(x, y, GapColour(x, y));
+  }
+  return canvas;
+}
+
 }  // namespace sample
