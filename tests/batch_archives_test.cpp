@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/batch/batch_fixtures.h"
@@ -123,13 +124,14 @@ std::vector<uint8_t> ArchiveBytes(const ArchiveCase& c) {
   return {};
 }
 
-// The input files a converted case must come out as: each chosen entry's bytes under its input name.
+// The input files a converted case must come out as: each chosen entry's bytes under its input name
+// (of entries with one name, the last).
 SkinFiles ChosenFiles(const ArchiveCase& c) {
   SkinFiles files;
   for (const std::string& entry : c.chosen) {
-    const auto item = std::find_if(c.items.begin(), c.items.end(), [&](const ZipItem& i) { return i.name == entry; });
-    EXPECT_NE(item, c.items.end()) << entry;
-    if (item == c.items.end()) continue;
+    const auto item = std::find_if(c.items.rbegin(), c.items.rend(), [&](const ZipItem& i) { return i.name == entry; });
+    EXPECT_NE(item, c.items.rend()) << entry;
+    if (item == c.items.rend()) continue;
     EXPECT_EQ(files.count(InputNameOf(entry)), 0u) << "two chosen entries for " << InputNameOf(entry);
     files[InputNameOf(entry)] = item->bytes;
   }
@@ -155,17 +157,26 @@ std::vector<ArchiveCase> ArchiveCases() {
     const std::vector<ZipItem> items = {{"SKIN/GEN.BMP", Sample("gen.bmp")}, {"SKIN/PLEDIT.TXT", Sample("pledit.txt")}};
     cases.push_back(Converted("upper-case names, two inputs only", "UPPER.WSZ", items, kDeflate, NamesOf(items)));
   }
-  // The decoys come first in the archive, so that archive order cannot be what decides.
-  cases.push_back(Converted("two spellings at one depth: the exact one, else the first in byte order", "spellings.wsz",
-                            {{"Skin/GEN.BMP", Decoy("gen.bmp")},
-                             {"Skin/gen.bmp", Sample("gen.bmp")},
-                             {"Skin/Pledit.txt", Decoy("pledit.txt")},
-                             {"Skin/pledit.txt", Sample("pledit.txt")},
-                             {"Skin/Avs.bmp", Decoy("avs.bmp")},
-                             {"Skin/AVS.BMP", Sample("avs.bmp")},
+  // The later entry wins at one depth; the decoys are the exact spelling, or first in byte order,
+  // so that neither of those can be what decides.
+  cases.push_back(Converted("two spellings at one depth: the later in the archive", "spellings.wsz",
+                            {{"Skin/gen.bmp", Decoy("gen.bmp")},
+                             {"Skin/GEN.BMP", Sample("gen.bmp")},
+                             {"Skin/pledit.txt", Decoy("pledit.txt")},
+                             {"Skin/Pledit.txt", Sample("pledit.txt")},
+                             {"Skin/AVS.BMP", Decoy("avs.bmp")},
+                             {"Skin/Avs.bmp", Sample("avs.bmp")},
                              {"Skin/mB.bmp", Decoy("mb.bmp")},
+                             {"Skin/readme.txt", Bytes("between the two")},
                              {"Skin/Mb.bmp", Sample("mb.bmp")}},
-                            kDeflate, {"Skin/gen.bmp", "Skin/pledit.txt", "Skin/AVS.BMP", "Skin/Mb.bmp"}));
+                            kDeflate, {"Skin/GEN.BMP", "Skin/Pledit.txt", "Skin/Avs.bmp", "Skin/Mb.bmp"}));
+  // The same name twice: the batch must read the later entry's bytes, not the first of that name.
+  cases.push_back(Converted("one name twice: the later entry", "twice.wsz",
+                            {{"Skin/gen.bmp", Decoy("gen.bmp")},
+                             {"Skin/pledit.txt", Decoy("pledit.txt")},
+                             {"Skin/gen.bmp", Sample("gen.bmp")},
+                             {"Skin/pledit.txt", Sample("pledit.txt")}},
+                            Packing::kPlainDeflate, {"Skin/gen.bmp", "Skin/pledit.txt"}));
   cases.push_back(Converted("an exact spelling deeper than an inexact one: the shallow one", "shallow.wsz",
                             {{"Skin/extra/gen.bmp", Decoy("gen.bmp")},
                              {"Skin/GEN.BMP", Sample("gen.bmp")},
@@ -330,6 +341,75 @@ TEST_P(ArchiveSkin, EndsAsItsRecordSaysAndConvertsAsSkinsliceWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, ArchiveSkin, ::testing::ValuesIn(ArchiveCases()), CaseName<ArchiveCase>);
+
+// An archive holding the files of two skins, as some real ones do: first one skin's sheets, then
+// the other's under the same names in other letter cases, then files of the second skin only.
+// Unpacked where letter case is ignored, the second skin replaces the first: web/ and classic/
+// must both be the second skin's, never one skin's art under the other's title bar.
+BmpPicture Pattern(int32_t width, int32_t height, uint32_t base, uint32_t step) {
+  BmpPicture picture{width, height, {}};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) picture.pixels.push_back(base + step * static_cast<uint32_t>((x / 4 + y / 3) % 5));
+  }
+  return picture;
+}
+
+TEST(TwoSkinsInOneArchive, WebAndClassicComeFromTheLaterSet) {
+  struct Sheet {
+    const char* earlier;  // nullptr: the later skin's only
+    const char* later;
+    int32_t width, height;
+  };
+  const Sheet sheets[] = {
+      {"main.bmp", "main.BMP", 275, 116},         {"eqmain.bmp", "Eqmain.BMP", 275, 315},
+      {"cbuttons.bmp", "CButtons.bmp", 136, 36},  {"shufrep.bmp", "Shufrep.BMP", 92, 85},
+      {"balance.bmp", "balance.BMP", 68, 433},    {"playpaus.bmp", "Playpaus.bmp", 42, 9},
+      {"gen.bmp", "GEN.BMP", 194, 109},           {nullptr, "titlebar.bmp", 344, 87},
+      {nullptr, "text.bmp", 155, 74},             {nullptr, "volume.bmp", 68, 433},
+      {nullptr, "posbar.bmp", 307, 10},           {nullptr, "monoster.bmp", 58, 24},
+  };
+  std::vector<ZipItem> earlier_items, later_items;
+  SkinFiles earlier_folder, later_folder;  // by the names stored in the archive
+  for (const Sheet& sheet : sheets) {
+    if (sheet.earlier) {
+      const auto bytes = WriteBmp(Pattern(sheet.width, sheet.height, 0xC02010, 0x081004));
+      earlier_items.push_back({sheet.earlier, bytes});
+      earlier_folder[sheet.earlier] = bytes;
+    }
+    const auto bytes = WriteBmp(Pattern(sheet.width, sheet.height, 0x1040A0, 0x040A10));
+    later_items.push_back({sheet.later, bytes});
+    later_folder[sheet.later] = bytes;
+  }
+  earlier_items.push_back({"pledit.txt", Bytes("[Text]\r\nNormal=#C02010\r\n")});
+  earlier_folder["pledit.txt"] = earlier_items.back().bytes;
+  later_items.push_back({"Pledit.txt", Bytes("[Text]\r\nNormal=#1040A0\r\n")});
+  later_folder["Pledit.txt"] = later_items.back().bytes;
+
+  TempDir dir;
+  WriteBytes(dir / "twoskins.wsz", WritePlainZip(Join(earlier_items, later_items), ZipMethod::kDeflate).bytes);
+  WriteSkinFolder(dir / "later" / "twoskins", later_folder);
+  WriteSkinFolder(dir / "earlier" / "twoskins", earlier_folder);
+  const std::pair<std::string, std::string> runs[] = {
+      {"out", "twoskins.wsz"}, {"out-later", "later/twoskins"}, {"out-earlier", "earlier/twoskins"}};
+  for (const auto& [outdir, input] : runs) {
+    const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", outdir, input});
+    ASSERT_EQ(run.exit_status, 0) << input << ": " << run.standard_error;
+  }
+
+  const auto records = ReadReport(dir / "out");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[0], dir / "out",
+                                       {{"gen.bmp", later_folder.at("GEN.BMP")}, {"pledit.txt", later_folder.at("Pledit.txt")}}));
+  // classic/ as for a folder of the later set, whose names are those of the archive's entries;
+  // and not as for the earlier set, so that the two sets are told apart at all.
+  const FileTree classic = ReadTree(dir / "out" / "twoskins" / "classic");
+  EXPECT_TRUE(SameTree(classic, ReadTree(dir / "out-later" / "twoskins" / "classic")));
+  const FileTree earlier = ReadTree(dir / "out-earlier" / "twoskins" / "classic");
+  for (const char* file : {"main.png", "eqmain.png", "window-main.png", "window-equalizer.png"}) {
+    ASSERT_TRUE(classic.count(file) && earlier.count(file)) << file;
+    EXPECT_NE(classic.at(file), earlier.at(file)) << file;
+  }
+}
 
 // Entries bigger than any input can be: inflating one never goes past the cap of its input name,
 // whatever the headers claim. The batch runs with its address space limited to 1 GiB (not under

@@ -19,27 +19,43 @@ std::string ChosenFor(const std::vector<std::string>& names, size_t input) {
   return chosen ? names[*chosen] : "";
 }
 
-TEST(EntryRule, ShallowestThenExactSpellingThenByteOrder) {
+TEST(EntryRule, ShallowestThenLastInTheArchive) {
   struct Case {
     const char* name;
-    std::vector<std::string> entries;
+    std::vector<std::string> entries;  // in archive order
     std::string gen;
   };
   const Case cases[] = {
       {"at the top", {"gen.bmp"}, "gen.bmp"},
       {"in a folder with blanks", {"My Skin/GEN.BMP"}, "My Skin/GEN.BMP"},
       {"backslash separators", {"My Skin\\Gen.Bmp"}, "My Skin\\Gen.Bmp"},
-      {"exact spelling beats another at one depth", {"s/GEN.BMP", "s/gen.bmp", "s/Gen.bmp"}, "s/gen.bmp"},
-      {"byte order among inexact spellings", {"s/Gen.bmp", "s/GEN.BMP", "s/gEN.bmp"}, "s/GEN.BMP"},
-      {"byte order of the whole name at one depth", {"b/gen.bmp", "a/gen.bmp"}, "a/gen.bmp"},
+      {"the later of two spellings at one depth", {"s/gen.bmp", "s/GEN.BMP"}, "s/GEN.BMP"},
+      {"the exact spelling does not count", {"s/GEN.BMP", "s/gen.bmp", "s/Gen.bmp"}, "s/Gen.bmp"},
+      {"byte order does not count", {"a/gen.bmp", "b/gen.bmp", "A/gen.bmp"}, "A/gen.bmp"},
+      {"one name twice: the later", {"s/gen.bmp", "x.txt", "s/gen.bmp"}, "s/gen.bmp"},
       {"shallow inexact beats deep exact", {"a/b/gen.bmp", "x/GEN.BMP"}, "x/GEN.BMP"},
-      {"mixed separators count alike", {"a\\b/gen.bmp", "a/GEN.BMP"}, "a/GEN.BMP"},
+      {"shallow beats a later deep one", {"x/GEN.BMP", "a/b/gen.bmp", "c/d/Gen.bmp"}, "x/GEN.BMP"},
+      {"a later shallow one beats the earlier deep ones", {"a/b/gen.bmp", "c/d/gen.bmp", "gen.BMP"}, "gen.BMP"},
+      {"mixed separators count alike", {"a/GEN.BMP", "a\\b/gen.bmp"}, "a/GEN.BMP"},
       {"dot-dot is just depth", {"../gen.bmp", "../../GEN.BMP"}, "../gen.bmp"},
-      {"names that only contain the name", {"xgen.bmp", "gen.bmp.bak", "gen.bmp/"}, ""},
-      {"empty names stand for non-files", {"", "gen.bmp"}, "gen.bmp"},
+      {"names that only contain the name", {"gen.bmp", "xgen.bmp", "gen.bmp.bak", "gen.bmp/"}, "gen.bmp"},
+      {"empty names stand for non-files", {"gen.bmp", ""}, "gen.bmp"},
       {"no entries", {}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ChosenFor(c.entries, 0), c.gen) << c.name;
+}
+
+// An archive holding two skins: the second set's names in other letter cases, a few files of the
+// second skin only. Each input name gets the second skin's file.
+TEST(EntryRule, TheLaterOfTwoSkinsInOneArchive) {
+  const std::vector<std::string> names = {"gen.bmp", "pledit.bmp", "pledit.txt", "GEN.BMP", "Pledit.bmp", "avs.bmp",
+                                          "PLEDIT.TXT"};
+  const auto chosen = ChooseInputEntries(names);
+  EXPECT_EQ(chosen[0], std::optional<size_t>(3));  // gen.bmp
+  EXPECT_EQ(chosen[1], std::optional<size_t>(4));  // pledit.bmp
+  EXPECT_EQ(chosen[2], std::nullopt);              // video.bmp
+  EXPECT_EQ(chosen[4], std::optional<size_t>(5));  // avs.bmp
+  EXPECT_EQ(chosen[5], std::optional<size_t>(6));  // pledit.txt
 }
 
 TEST(EntryRule, EachInputNameIsChosenOnItsOwn) {

@@ -1,19 +1,10 @@
 #include "batch/entry_rule.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "platform/ascii_case.h"
 
 namespace skinslice::batch {
-namespace {
-
-// Smaller is better: depth, then not the exact spelling, then the whole name.
-auto Rank(std::string_view entry_name, std::string_view input_name) {
-  return std::make_tuple(EntryDepth(entry_name), EntryBaseName(entry_name) != input_name, entry_name);
-}
-
-}  // namespace
 
 std::string_view EntryBaseName(std::string_view entry_name) {
   const size_t last = entry_name.find_last_of("/\\");
@@ -30,7 +21,8 @@ std::array<std::optional<size_t>, kSkinInputNames.size()> ChooseInputEntries(con
     const std::string_view base = EntryBaseName(names[i]);
     for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
       if (!EqualIgnoringAsciiCase(base, kSkinInputNames[k])) continue;
-      if (!chosen[k] || Rank(names[i], kSkinInputNames[k]) < Rank(names[*chosen[k]], kSkinInputNames[k])) chosen[k] = i;
+      // Entries come in archive order: at equal depth the later one replaces the chosen one.
+      if (!chosen[k] || EntryDepth(names[i]) <= EntryDepth(names[*chosen[k]])) chosen[k] = i;
     }
   }
   return chosen;

@@ -25,9 +25,10 @@ std::string_view EntryBaseName(std::string_view entry_name);
 size_t EntryDepth(std::string_view entry_name);
 
 // For each input name (kSkinInputNames order), the index of the entry that stands for it among the
-// names of the archive's regular files: the candidates are the entries whose base name equals the
-// input name ignoring ASCII case; the shallowest wins, then the exact spelling, then the first in
-// byte order of the whole entry name.
+// names of the archive's regular files, in archive order: the candidates are the entries whose
+// base name equals the input name ignoring ASCII case; the shallowest wins, then the last in the
+// archive. Unpacked onto a disk that ignores letter case, as players unpack skins, each later
+// entry replaces the earlier one of the same name: the last is what the player shows.
 std::array<std::optional<size_t>, kSkinInputNames.size()> ChooseInputEntries(const std::vector<std::string>& names);
 
 }  // namespace skinslice::batch
