@@ -1,7 +1,7 @@
 // Any bytes as a skin archive read from memory: the archive source either returns or raises
 // EArchiveError or EOutOfMemory, nothing else. What it returns stands for the input names by the
-// entry rule, checked here against a listing of its own (the shallowest candidate, then the
-// exact spelling, then the first in byte order), holds regular-file entries only, and no entry's
+// entry rule, checked here against a listing of its own (the shallowest candidate, then the last
+// in the archive), holds regular-file entries only, and no entry's
 // bytes past the cap of its input name. Nothing touches the disk: the entry points of libarchive
 // that reach the file system, and the file writers' system calls, end the run when called.
 #include <archive.h>
@@ -17,7 +17,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/conversion_run.h"
@@ -104,14 +103,13 @@ std::optional<std::vector<std::string>> ListRegularFiles(const uint8_t* data, si
   }
 }
 
-// The entry that must stand for input: the shallowest candidate, then the exact spelling, then
-// the first in byte order.
+// The entry that must stand for input: the shallowest candidate, then the last in the archive
+// (names are in archive order).
 std::optional<std::string> ExpectedChoice(const std::vector<std::string>& names, std::string_view input) {
   std::optional<std::string> best;
-  auto rank = [&](const std::string& name) { return std::make_tuple(Depth(name), BaseName(name) != input, name); };
-  for (const std::string& name : names) {
-    if (!EqualIgnoringCase(BaseName(name), input)) continue;
-    if (!best || rank(name) < rank(*best)) best = name;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!EqualIgnoringCase(BaseName(*name), input)) continue;
+    if (!best || Depth(*name) < Depth(*best)) best = *name;
   }
   return best;
 }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "classic/classic_css.h"
 #include "classic/classic_png.h"
 #include "classic/window_image.h"
+#include "classic/window_shape.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
@@ -89,8 +91,15 @@ public:
     summary_.written.push_back(kClassicCssName);
     SheetBitmaps sheets{};
     for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
-    WriteWindow(DefaultMainWindow(), sheets, title, kMainWindowName);
-    WriteWindow(DefaultEqualizerWindow(), sheets, title, kEqualizerWindowName);
+    const Regions& regions = summary_.regions;
+    WriteWindow(DefaultMainWindow(), sheets, title, ShapeOf(regions.normal, kWindowWidth, kWindowHeight),
+                kMainWindowName);
+    WriteWindow(DefaultEqualizerWindow(), sheets, title, ShapeOf(regions.equalizer, kWindowWidth, kWindowHeight),
+                kEqualizerWindowName);
+    WriteShape(regions.normal, kWindowHeight, kMainShapeName);
+    WriteShape(regions.window_shade, kShadedHeight, kMainShadedShapeName);
+    WriteShape(regions.equalizer, kWindowHeight, kEqualizerShapeName);
+    WriteShape(regions.equalizer_ws, kShadedHeight, kEqualizerShadedShapeName);
   }
 
   ClassicSummary Take() { return std::move(summary_); }
@@ -146,7 +155,7 @@ private:
 
   // Written only when one of the sheets the window draws from in its default state is there.
   void WriteWindow(const std::vector<WindowStep>& steps, const SheetBitmaps& sheets, std::string_view title,
-                   const char* name) {
+                   const std::optional<WindowShape>& shape, const char* name) {
     bool draws = false;
     for (const WindowStep& step : steps) {
       if (step.kind == StepKind::kTitleText) {
@@ -155,12 +164,23 @@ private:
         draws = draws || SourceOf(*sprite, PresentSheets(sheets)).has_value();
       }
     }
-    if (draws) SavePng(ComposeWindow(steps, sheets, title), name);
+    if (!draws) return;
+    SavePng(ComposeWindow(steps, sheets, title), name,
+            shape ? std::span<const uint8_t>(shape->visible) : std::span<const uint8_t>());
   }
 
-  void SavePng(const TBitmap& bitmap, const std::string& name) {
+  // The window's shape as a picture of its own, when its section has polygons.
+  void WriteShape(const std::vector<Polygon>& polygons, int32_t height, const char* name) {
+    const auto shape = ShapeOf(polygons, kWindowWidth, height);
+    if (!shape) return;
+    TBitmap black;
+    black.SetSize(kWindowWidth, height);
+    SavePng(black, name, shape->visible);
+  }
+
+  void SavePng(const TBitmap& bitmap, const std::string& name, std::span<const uint8_t> visible = {}) {
     if (writing_) writing_(name);
-    SaveClassicPng(bitmap, output_, name);
+    SaveClassicPng(bitmap, visible, output_, name);
     summary_.written.push_back(name);
   }
 

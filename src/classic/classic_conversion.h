@@ -20,11 +20,18 @@ inline constexpr const char* kClassicDirectory = "classic";
 inline constexpr const char* kClassicCssName = "classic.css";
 inline constexpr const char* kMainWindowName = "window-main.png";
 inline constexpr const char* kEqualizerWindowName = "window-equalizer.png";
+// The shape region.txt gives each window, written only for a window that it cuts: opaque black
+// where the window shows, transparent elsewhere, for a page to use as its mask.
+inline constexpr const char* kMainShapeName = "shape-main.png";
+inline constexpr const char* kMainShadedShapeName = "shape-main-shaded.png";
+inline constexpr const char* kEqualizerShapeName = "shape-equalizer.png";
+inline constexpr const char* kEqualizerShadedShapeName = "shape-equalizer-shaded.png";
 
 // Reads every classic input of source, writes classic/ into output. An unreadable input is left
 // out with a warning; a failure to write raises (the batch fails the skin as for web/). title is
 // spelt in the main window's song title (UTF-8). A window picture is written when a sheet it
-// draws from in its default state has read. writing, when given, hears each file name before
+// draws from in its default state has read, transparent outside the shape of its section of
+// region.txt ([Normal], [Equalizer]) when that section has polygons. writing, when given, hears each file name before
 // the file is written: the one an error that comes next is about.
 ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
                               const std::function<void(const std::string&)>& writing = {});

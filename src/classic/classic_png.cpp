@@ -10,6 +10,8 @@
 #include "png/chunk_ihdr.h"
 #include "png/chunk_index_idat.h"
 #include "png/chunk_plte_trns.h"
+#include "png/chunk_rgba_idat.h"
+#include "png/png_errors.h"
 #include "png/png_object.h"
 #include "png/row_filters.h"
 
@@ -22,27 +24,49 @@ constexpr size_t kMaxPaletteColours = 256;
 // smaller. A palette image already holds a third of the bytes of its 24-bit twin.
 constexpr uint8_t kDeflateLevel = 6;
 
+// A transparent pixel's key among the colours: above every colour, so never one of them.
+constexpr uint32_t kTransparentKey = 0x1000000;
+
 // The bitmap's colours (red, green, blue) in first-seen order and each pixel's index, or nothing
-// when there are more than 256.
+// when there are more than 256. With a shape, its transparent pixels are kTransparentKey, the
+// first entry.
 struct Indexed {
   std::vector<uint32_t> colours;
   std::vector<uint8_t> indices;  // row 0 first
+  bool transparent = false;      // colours[0] is kTransparentKey
 };
 
-std::optional<Indexed> IndexColours(const TBitmap& bitmap) {
+bool AnyTransparent(std::span<const uint8_t> visible) {
+  for (const uint8_t v : visible) {
+    if (v == 0) return true;
+  }
+  return false;
+}
+
+std::optional<Indexed> IndexColours(const TBitmap& bitmap, std::span<const uint8_t> visible) {
   // Open addressing over twice the palette's size: a slot holds colour + 1, 0 when free.
   constexpr size_t kSlots = 2 * kMaxPaletteColours;
   std::array<uint32_t, kSlots> keys{};
   std::array<uint8_t, kSlots> values{};
   Indexed indexed;
   indexed.indices.resize(static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height()));
+  // The transparent entry first, so that tRNS needs a single byte.
+  const uint32_t first = AnyTransparent(visible) ? kTransparentKey : 0xFFFFFFFF;
   uint8_t* out = indexed.indices.data();
+  const uint8_t* shown = visible.empty() ? nullptr : visible.data();
   uint32_t last = 0xFFFFFFFF;
   uint8_t last_index = 0;
+  if (first == kTransparentKey) {
+    indexed.transparent = true;
+    const size_t slot = (first * 2654435761u) >> 23;
+    keys[slot] = first + 1;
+    values[slot] = 0;
+    indexed.colours.push_back(first);
+  }
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint32_t* row = bitmap.ScanLine(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x) {
-      const uint32_t colour = row[x] & 0xFFFFFF;
+      const uint32_t colour = shown != nullptr && *shown++ == 0 ? kTransparentKey : row[x] & 0xFFFFFF;
       if (colour != last) {
         size_t slot = (colour * 2654435761u) >> 23;  // the top 9 bits
         while (keys[slot] != 0 && keys[slot] != colour + 1) slot = (slot + 1) % kSlots;
@@ -68,6 +92,7 @@ uint8_t BitDepthFor(size_t colours) {
 }
 
 void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputFolder& folder, const std::string& name) {
+  // The transparent entry's colour is black: no pixel shows it.
   TPNGObject png;
   auto header = std::make_shared<TChunkIHDR>(png);
   header->SetWidth(bitmap.Width());
@@ -77,7 +102,7 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
   header->AllocateImage();
   header->SetColoursUsed(static_cast<uint32_t>(indexed.colours.size()));
   for (size_t i = 0; i < indexed.colours.size(); ++i) {
-    const uint32_t colour = indexed.colours[i];
+    const uint32_t colour = indexed.colours[i] == kTransparentKey ? 0 : indexed.colours[i];
     header->ColourTable()[i] = TRgbQuad{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                                         static_cast<uint8_t>(colour >> 16), 0};
   }
@@ -99,6 +124,12 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
   }
   png.Chunks().AddItem(header);
   png.Chunks().AddItem(std::make_shared<TChunkPLTE>(png));
+  if (indexed.transparent) {
+    auto transparency = std::make_shared<TChunktRNS>(png);
+    transparency->AlphaValues()[0] = 0;
+    transparency->SetBodySize(1);
+    png.Chunks().AddItem(transparency);
+  }
   png.Chunks().AddItem(std::make_shared<TChunkIndexIDAT>(png));
   png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
   png.SetDeflateLevel(kDeflateLevel);
@@ -116,14 +147,62 @@ void SaveTruecolourPng(const TBitmap& bitmap, const OutputFolder& folder, const 
   png.WriteToFile(folder, name);
 }
 
+// More than 255 colours and a shape: 8-bit RGBA, the best of the five filters per row. A
+// transparent pixel is written as transparent black.
+void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
+                            const std::string& name) {
+  TPNGObject png;
+  auto header = std::make_shared<TChunkIHDR>(png);
+  header->SetWidth(bitmap.Width());
+  header->SetHeight(bitmap.Height());
+  header->SetBitDepth(8);
+  header->SetColourType(kColourTypeTruecolourAlpha);
+  std::vector<uint8_t> pixels(visible.size() * TChunkRgbaIDAT::kPixelBytes);
+  uint8_t* out = pixels.data();
+  const uint8_t* shown = visible.data();
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint32_t* row = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x, out += 4) {
+      if (*shown++ == 0) continue;
+      out[0] = static_cast<uint8_t>(row[x] >> 16);
+      out[1] = static_cast<uint8_t>(row[x] >> 8);
+      out[2] = static_cast<uint8_t>(row[x]);
+      out[3] = 0xFF;
+    }
+  }
+  auto data = std::make_shared<TChunkRgbaIDAT>(png);
+  data->SetPixels(std::move(pixels));
+  png.Chunks().AddItem(header);
+  png.Chunks().AddItem(data);
+  png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
+  png.SetDeflateLevel(kDeflateLevel);
+  png.SetRowFilterSet(kAllRowFilters);
+  png.WriteToFile(folder, name);
+}
+
 }  // namespace
 
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {
+  SaveClassicPng(bitmap, {}, folder, name);
+}
+
+void SaveClassicPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
+                    const std::string& name) {
+  if (!visible.empty() && visible.size() != static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height())) {
+    Raise<EPNGError>(kPngImageBufferMessage);
+  }
+  // A shape that cuts nothing writes the same file as none.
+  const bool shaped = AnyTransparent(visible);
+  if (!shaped) visible = {};
   if (!bitmap.Empty()) {
-    if (const auto indexed = IndexColours(bitmap)) {
+    if (const auto indexed = IndexColours(bitmap, visible)) {
       SavePalettePng(bitmap, *indexed, folder, name);
       return;
     }
+  }
+  if (shaped && !bitmap.Empty()) {
+    SaveTruecolourAlphaPng(bitmap, visible, folder, name);
+    return;
   }
   SaveTruecolourPng(bitmap, folder, name);
 }

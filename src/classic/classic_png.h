@@ -1,6 +1,8 @@
 // Every PNG file of classic/ goes out through here.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -16,5 +18,14 @@ namespace skinslice::classic {
 // it has at most 256 colours, else 8-bit RGB; deflate level 6. Errors as the PNG writer raises
 // them (an empty bitmap: EPNGError).
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
+
+// The same, cut to a shape: visible holds one byte per pixel, row 0 first; a pixel whose byte is
+// 0 is written fully transparent (its colour dropped), any other fully opaque. With a palette,
+// the transparent pixels share one entry of their own, the first, which tRNS marks transparent,
+// so that 255 colours are left for the rest; an image with more is written as 8-bit RGBA. An
+// empty visible writes exactly what the form without it writes; a visible of another size than
+// the bitmap's raises EPNGError.
+void SaveClassicPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
+                    const std::string& name);
 
 }  // namespace skinslice::classic

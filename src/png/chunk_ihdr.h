@@ -22,6 +22,7 @@ struct TRgbQuad {
 
 inline constexpr uint8_t kColourTypeTruecolour = 2;
 inline constexpr uint8_t kColourTypePalette = 3;
+inline constexpr uint8_t kColourTypeTruecolourAlpha = 6;
 
 class TChunkIHDR final : public TChunk {
 public:

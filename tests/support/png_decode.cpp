@@ -14,6 +14,31 @@ uint32_t DecodedPng::Rgb(uint32_t x, uint32_t y) const {
   return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
 }
 
+namespace {
+
+// The alpha channel alone, from a second read as RGBA (the colours of the first read stay as
+// libpng gives them for RGB).
+std::vector<uint8_t> DecodeAlpha(const std::vector<uint8_t>& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    throw std::runtime_error(std::string("libpng: ") + image.message);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    throw std::runtime_error("libpng: " + message);
+  }
+  std::vector<uint8_t> alpha(rgba.size() / 4);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[4 * i + 3];
+  return alpha;
+}
+
+}  // namespace
+
 DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -31,6 +56,7 @@ DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
     png_image_free(&image);
     throw std::runtime_error("libpng: " + message);
   }
+  decoded.alpha = DecodeAlpha(bytes);
   // The header fields, read straight from the IHDR that libpng has accepted.
   if (bytes.size() >= 33) {
     decoded.bit_depth = bytes[24];

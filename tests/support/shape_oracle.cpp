@@ -1,0 +1,37 @@
+#include "support/shape_oracle.h"
+
+namespace skinslice::test {
+namespace {
+
+// Twice the cross product of (b - a) and (p - a), in doubled coordinates: > 0 when p lies left of
+// the line a -> b (y growing upwards).
+int64_t Side(std::pair<int64_t, int64_t> a, std::pair<int64_t, int64_t> b, int64_t px2, int64_t py2) {
+  return (2 * b.first - 2 * a.first) * (py2 - 2 * a.second) - (px2 - 2 * a.first) * (2 * b.second - 2 * a.second);
+}
+
+}  // namespace
+
+int WindingAroundCentre(const OraclePolygon& polygon, int32_t x, int32_t y) {
+  const int64_t px2 = 2 * int64_t{x} + 1;
+  const int64_t py2 = 2 * int64_t{y} + 1;
+  int winding = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const std::pair<int64_t, int64_t> a = polygon[i];
+    const std::pair<int64_t, int64_t> b = polygon[(i + 1) % polygon.size()];
+    const int64_t side = Side(a, b, px2, py2);
+    // Moved right, a point on the edge lies right of an upward edge and left of a downward one:
+    // a side of 0 counts for neither.
+    if (2 * a.second < py2 && py2 < 2 * b.second && side > 0) ++winding;
+    if (2 * b.second < py2 && py2 < 2 * a.second && side < 0) --winding;
+  }
+  return winding;
+}
+
+bool CentreInside(const std::vector<OraclePolygon>& polygons, int32_t x, int32_t y) {
+  for (const OraclePolygon& polygon : polygons) {
+    if (WindingAroundCentre(polygon, x, y) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace skinslice::test
