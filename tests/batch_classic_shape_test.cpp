@@ -1,6 +1,6 @@
 // region.txt's shape in classic/: window-main.png and window-equalizer.png transparent exactly
 // outside the polygons of [Normal] and [Equalizer], with the colours of the uncut pictures inside;
-// the shape-*.png files of each window that a section cuts; and, without region.txt or without a
+// shapes.css, the same shapes for each window that a section cuts; and, without region.txt or without a
 // usable section for a window, pictures whose bytes are those committed in
 // tests/golden/sample-skin-classic.sha256 (made before windows had shapes; to remake:
 // skinslice-batch -o out sample-skin with the sample skin minus region.txt in a folder of that
@@ -82,7 +82,14 @@ TEST(ClassicShape, WithoutAUsableSectionThePicturesKeepTheirBytes) {
     for (const char* name : {"window-main.png", "window-equalizer.png"}) {
       EXPECT_EQ(digests.at(name), golden.at(name)) << name << " with region.txt:\n" << region;
     }
-    EXPECT_EQ(digests.count("shape-main.png") + digests.count("shape-equalizer.png"), 0u) << region;
+    // Sections for other windows cut those: shapes.css says so, and only for them.
+    const bool others = region.find("[WindowShade]") != std::string::npos;
+    EXPECT_EQ(digests.count("shapes.css"), others ? 1u : 0u) << region;
+    if (others) {
+      const std::string css = ReadText(dir / "out" / "sample-skin" / "classic" / "shapes.css");
+      EXPECT_EQ(css.find(".skin_window_main {"), std::string::npos) << css;
+      EXPECT_EQ(css.find(".skin_window_equalizer {"), std::string::npos) << css;
+    }
   }
 }
 
@@ -106,38 +113,55 @@ const std::map<std::string, std::vector<OraclePolygon>>& SlantedPolygons() {
   static const std::map<std::string, std::vector<OraclePolygon>> polygons = {
       {"main", {{{0, 0}, {275, 0}, {0, 116}}, {{20, 10}, {200, 30}, {190, 100}, {40, 116}},
                 {{300, -5}, {300, 120}, {250, 116}, {230, 0}}}},
-      {"main-shaded", {{{0, 0}, {275, 0}, {270, 14}, {140, 7}, {5, 14}}}},
+      {"main_shaded", {{{0, 0}, {275, 0}, {270, 14}, {140, 7}, {5, 14}}}},
       {"equalizer", {{{10, 0}, {275, 58}, {10, 116}}, {{0, 40}, {137, 30}, {60, 90}}}},
-      {"equalizer-shaded", {{{0, 0}, {275, 0}, {275, 14}, {0, 14}}}},
+      {"equalizer_shaded", {{{0, 0}, {275, 0}, {275, 14}, {0, 14}}}},
   };
   return polygons;
 }
 
-// Alpha 255 where a centre is inside, 0 elsewhere; inside, the colours of uncut (when given).
-::testing::AssertionResult CutExactly(const fs::path& png, const std::vector<OraclePolygon>& polygons, uint32_t height,
-                                      const DecodedPng* uncut) {
+// Alpha 255 where a centre is inside, 0 elsewhere; inside, the colours of uncut.
+::testing::AssertionResult CutExactly(const fs::path& png, const std::vector<OraclePolygon>& polygons,
+                                      const DecodedPng& uncut) {
   const DecodedPng cut = DecodePngFile(png);
-  if (cut.width != 275 || cut.height != height) {
+  if (cut.width != 275 || cut.height != 116) {
     return ::testing::AssertionFailure() << png << " is " << cut.width << " x " << cut.height;
   }
   int64_t inside = 0;
-  for (uint32_t y = 0; y < height; ++y) {
+  for (uint32_t y = 0; y < 116; ++y) {
     for (uint32_t x = 0; x < 275; ++x) {
       const bool visible = CentreInside(polygons, static_cast<int32_t>(x), static_cast<int32_t>(y));
       inside += visible;
       if (cut.Alpha(x, y) != (visible ? 255 : 0)) {
         return ::testing::AssertionFailure() << png << ": alpha " << int{cut.Alpha(x, y)} << " at " << x << "," << y;
       }
-      if (visible && uncut && cut.Rgb(x, y) != uncut->Rgb(x, y)) {
+      if (visible && cut.Rgb(x, y) != uncut.Rgb(x, y)) {
         return ::testing::AssertionFailure() << png << ": another colour at " << x << "," << y;
-      }
-      if (visible && !uncut && cut.Rgb(x, y) != 0) {
-        return ::testing::AssertionFailure() << png << ": a shape is black where it shows, not at " << x << "," << y;
       }
     }
   }
-  if (inside == 0 || inside == int64_t{275} * height) {
+  if (inside == 0 || inside == 275 * 116) {
     return ::testing::AssertionFailure() << png << ": the case cuts nothing or everything";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The clip path of a window class in shapes.css covers exactly the pixels whose centre is inside.
+::testing::AssertionResult PathCutsExactly(const std::string& css, const std::string& window,
+                                           const std::vector<OraclePolygon>& polygons, int32_t height) {
+  const std::string start = ".skin_window_" + window + " { clip-path: path(\"";
+  const size_t at = css.find(start);
+  if (at == std::string::npos) return ::testing::AssertionFailure() << "no rule for " << window;
+  const size_t from = at + start.size();
+  const std::string path = css.substr(from, css.find('"', from) - from);
+  const auto coverage = DrawPixelPath(path, 275, height);
+  if (!coverage) return ::testing::AssertionFailure() << window << ": not a path of rectangles: " << path;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < 275; ++x) {
+      if ((*coverage)[static_cast<size_t>(y * 275 + x)] != (CentreInside(polygons, x, y) ? 1 : 0)) {
+        return ::testing::AssertionFailure() << window << ": pixel " << x << "," << y;
+      }
+    }
   }
   return ::testing::AssertionSuccess();
 }
@@ -151,21 +175,17 @@ TEST(ClassicShape, PicturesAndShapesAreCutExactlyByTheirSections) {
   const auto& polygons = SlantedPolygons();
   const DecodedPng main = DecodePngFile(plain / "window-main.png");
   const DecodedPng equalizer = DecodePngFile(plain / "window-equalizer.png");
-  EXPECT_TRUE(CutExactly(classic / "window-main.png", polygons.at("main"), 116, &main));
-  EXPECT_TRUE(CutExactly(classic / "window-equalizer.png", polygons.at("equalizer"), 116, &equalizer));
-  for (const auto& [window, height] : std::map<std::string, uint32_t>{
-           {"main", 116}, {"main-shaded", 14}, {"equalizer", 116}, {"equalizer-shaded", 14}}) {
-    const fs::path shape = classic / ("shape-" + window + ".png");
-    if (window == "equalizer-shaded") {
-      // A rectangle of the whole window cuts nothing, and still says the window's shape.
-      const DecodedPng whole = DecodePngFile(shape);
-      EXPECT_EQ(whole.alpha, std::vector<uint8_t>(275 * 14, 255));
-      continue;
-    }
-    EXPECT_TRUE(CutExactly(shape, polygons.at(window), height, nullptr)) << window;
+  EXPECT_TRUE(CutExactly(classic / "window-main.png", polygons.at("main"), main));
+  EXPECT_TRUE(CutExactly(classic / "window-equalizer.png", polygons.at("equalizer"), equalizer));
+  const std::string css = ReadText(classic / "shapes.css");
+  for (const auto& [window, height] : std::map<std::string, int32_t>{
+           {"main", 116}, {"main_shaded", 14}, {"equalizer", 116}, {"equalizer_shaded", 14}}) {
+    EXPECT_TRUE(PathCutsExactly(css, window, polygons.at(window), height));
   }
+  // A rectangle of the whole window cuts nothing, and still says the window's shape.
+  EXPECT_NE(css.find(".skin_window_equalizer_shaded { clip-path: path(\"M0,0 H275 V14 H0 Z\"); }\n"), std::string::npos);
   // The sheets and texts are those of the uncut skin; classic.css keeps the region as its clip.
-  auto digests = DigestsIn(classic);
+  const auto digests = DigestsIn(classic);
   const auto golden = GoldenDigests();
   for (const auto& [name, digest] : golden) {
     if (name == "window-main.png" || name == "window-equalizer.png" || name == "classic.css" || name == "skin.json") {
@@ -173,11 +193,11 @@ TEST(ClassicShape, PicturesAndShapesAreCutExactlyByTheirSections) {
     }
     EXPECT_EQ(digests.at(name), digest) << name;
   }
-  EXPECT_EQ(digests.size(), golden.size() + 4);
+  EXPECT_EQ(digests.size(), golden.size() + 1);  // shapes.css
 }
 
-// The sample skin's own region.txt: the main window without its lower corners, a palette picture
-// or not, whichever is smaller, as without a shape.
+// The sample skin's own region.txt: the main window without its lower corners, in the picture and
+// in shapes.css; classic.css differs only by the clip path it has always held.
 TEST(ClassicShape, TheSampleSkinsMainWindowLosesItsLowerCorners) {
   TempDir dir;
   const fs::path classic = ConvertSample(dir, nullptr);
@@ -186,14 +206,14 @@ TEST(ClassicShape, TheSampleSkinsMainWindowLosesItsLowerCorners) {
   const fs::path shaped = ConvertSample(shaped_dir, &region);
   const DecodedPng uncut = DecodePngFile(classic / "window-main.png");
   EXPECT_TRUE(CutExactly(shaped / "window-main.png",
-                         {{{0, 0}, {275, 0}, {275, 14}, {0, 14}}, {{3, 14}, {272, 14}, {272, 113}, {3, 113}}}, 116,
-                         &uncut));
+                         {{{0, 0}, {275, 0}, {275, 14}, {0, 14}}, {{3, 14}, {272, 14}, {272, 113}, {3, 113}}}, uncut));
   EXPECT_EQ(ReadBytes(shaped / "window-equalizer.png"), ReadBytes(classic / "window-equalizer.png"));
-  std::set<std::string> shapes;
-  for (const auto& entry : fs::directory_iterator(shaped)) {
-    if (entry.path().filename().string().starts_with("shape-")) shapes.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(shapes, std::set<std::string>{"shape-main.png"});
+  EXPECT_EQ(ReadText(shaped / "shapes.css").find(".skin_window_main { clip-path: path(\"M0,0 H275 V14 H0 Z M3,14 H272 V113 H3 Z\"); }\n"),
+            ReadText(shaped / "shapes.css").find("\n.skin_window_") + 1);
+  EXPECT_NE(ReadText(shaped / "classic.css")
+                .find(".skin_window_main { position: relative; overflow: hidden; background: #000; width: 275px; "
+                      "height: 116px; clip-path: path(\"M0,0 L275,0 L275,14 L0,14 Z M3,14 L272,14 L272,113 L3,113 Z\"); }\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST(ClassicBatch, ASkinOfClassicFilesOnly) {
   EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[1], dir / "out", files));  // folder-skin
   EXPECT_TRUE(ConvertedAsSkinsliceDoes(records[0], dir / "out", files));  // archive-skin
   EXPECT_EQ(NamesIn(dir / "out" / "folder-skin" / "classic"),
-            (std::set<std::string>{"shufrep.png", "classic.css", "window-main.png", "shape-main.png", "skin.json"}));
+            (std::set<std::string>{"shufrep.png", "classic.css", "window-main.png", "shapes.css", "skin.json"}));
   EXPECT_EQ(records[1]["classic_files"], 5);
   EXPECT_EQ(NamesIn(dir / "out" / "text-only" / "classic"), (std::set<std::string>{"classic.css", "skin.json"}));
 }
@@ -295,7 +295,7 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
       "main.png",    "titlebar.png", "cbuttons.png", "shufrep.png",     "posbar.png",      "volume.png",
       "balance.png", "monoster.png", "playpaus.png", "numbers.png",     "nums_ex.png",     "text.png",
       "eqmain.png",  "eq_ex.png",    "genex.png",    "classic.css",     "window-main.png", "window-equalizer.png",
-      "shape-main.png", "skin.json"};
+      "shapes.css", "skin.json"};
   EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
   EXPECT_EQ(record["classic_files"], expected.size());
   // Every input file is listed, the six of web/ first.

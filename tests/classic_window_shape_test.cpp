@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "classic/classic_png.h"
+#include "classic/shape_css.h"
 #include "classic/window_shape.h"
 #include "platform/output_folder.h"
 #include "support/png_decode.h"
@@ -94,6 +96,44 @@ TEST(WindowShape, APixelShowsWhenItsCentreIsInsideAPolygon) {
 }
 
 TEST(WindowShape, NoPolygonsCutNothing) { EXPECT_FALSE(ShapeOf({}, 275, 116).has_value()); }
+
+TEST(WindowShape, ThePixelPathCoversEveryVisiblePixelOnce) {
+  for (const ShapeCase& c : ShapeCases()) {
+    const WindowShape shape = *ShapeOf(c.polygons, c.width, c.height);
+    const std::string path = PixelPath(shape);
+    if (c.visible == 0) {
+      EXPECT_EQ(path, "M0,0 Z") << c.name;
+      continue;
+    }
+    const auto coverage = test::DrawPixelPath(path, c.width, c.height);
+    ASSERT_TRUE(coverage.has_value()) << c.name << ": " << path;
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        ASSERT_EQ((*coverage)[static_cast<size_t>(y * c.width + x)], Visible(c.polygons, x, y) ? 1 : 0)
+            << c.name << ": pixel " << x << "," << y;
+      }
+    }
+  }
+  // Rows alike make one band: a window cut by rectangles takes a rectangle each.
+  EXPECT_EQ(PixelPath(*ShapeOf({{{0, 0}, {275, 0}, {275, 14}, {0, 14}}, {{3, 14}, {272, 14}, {272, 113}, {3, 113}}},
+                               275, 116)),
+            "M0,0 H275 V14 H0 Z M3,14 H272 V113 H3 Z");
+}
+
+TEST(WindowShape, ShapesCssHasARuleForEachWindowCut) {
+  EXPECT_EQ(ShapeCss({}), "");
+  Regions regions;
+  regions.window_shade = {{{0, 0}, {275, 0}, {275, 14}, {0, 14}}};
+  regions.equalizer = {{{0, 0}, {4, 0}, {0, 4}}};
+  const std::string css = ShapeCss(regions);
+  EXPECT_NE(css.find("\n.skin_window_main_shaded { clip-path: path(\"M0,0 H275 V14 H0 Z\"); }\n"
+                     ".skin_window_equalizer { clip-path: path(\"M0,0 H3 V1 H0 Z M0,1 H2 V2 H0 Z M0,2 H1 V3 H0 Z\"); }\n"),
+            std::string::npos)
+      << css;
+  EXPECT_EQ(css.find(".skin_window_main {"), std::string::npos);
+  EXPECT_EQ(css.find(".skin_window_equalizer_shaded"), std::string::npos);
+  EXPECT_TRUE(css.starts_with("/*")) << css;
+}
 
 // width x height, colours 0 ... colours - 1 spread over the picture.
 TBitmap Picture(int32_t width, int32_t height, uint32_t colours) {

@@ -173,6 +173,23 @@
     sheetLink.href = "classic/classic.css";
     document.head.append(sheetLink);
   }
+  const shapesLoaded = linkShapes();
+
+  // classic/shapes.css, written when region.txt cuts a window, holds the windows' shapes along pixel
+  // edges. Linked after classic.css, its rules replace the clip paths there, whose slanted edges a
+  // browser smooths: the windows are then cut pixel for pixel as their pictures are. Settles when
+  // the file has loaded or failed (at once when there is none).
+  function linkShapes() {
+    if (!hasClassic || (classicFiles !== null && !classicFiles.includes("shapes.css"))) return Promise.resolve();
+    const link = document.createElement("link");
+    link.rel = "stylesheet";
+    link.href = "classic/shapes.css";
+    document.head.append(link);
+    return new Promise((resolve) => {
+      link.addEventListener("load", resolve);
+      link.addEventListener("error", resolve);
+    });
+  }
 
   // ---- State --------------------------------------------------------------------------------------
 
@@ -645,7 +662,8 @@
     render();
     const note = document.getElementById("no-windows");
     if (note) note.hidden = true;
-    document.documentElement.dataset.classicWindows = "ready";
+    // Ready once the windows have their shapes.
+    shapesLoaded.then(() => { document.documentElement.dataset.classicWindows = "ready"; });
   }
 
   function whenReady() {

@@ -8,6 +8,7 @@
 
 #include "classic/classic_css.h"
 #include "classic/classic_png.h"
+#include "classic/shape_css.h"
 #include "classic/window_image.h"
 #include "classic/window_shape.h"
 #include "imaging/bitmap_ops.h"
@@ -96,10 +97,11 @@ public:
                 kMainWindowName);
     WriteWindow(DefaultEqualizerWindow(), sheets, title, ShapeOf(regions.equalizer, kWindowWidth, kWindowHeight),
                 kEqualizerWindowName);
-    WriteShape(regions.normal, kWindowHeight, kMainShapeName);
-    WriteShape(regions.window_shade, kShadedHeight, kMainShadedShapeName);
-    WriteShape(regions.equalizer, kWindowHeight, kEqualizerShapeName);
-    WriteShape(regions.equalizer_ws, kShadedHeight, kEqualizerShadedShapeName);
+    if (const std::string shapes = ShapeCss(regions); !shapes.empty()) {
+      if (writing_) writing_(kShapesCssName);
+      WriteTextFile(output_, kShapesCssName, shapes);
+      summary_.written.push_back(kShapesCssName);
+    }
   }
 
   ClassicSummary Take() { return std::move(summary_); }
@@ -167,15 +169,6 @@ private:
     if (!draws) return;
     SavePng(ComposeWindow(steps, sheets, title), name,
             shape ? std::span<const uint8_t>(shape->visible) : std::span<const uint8_t>());
-  }
-
-  // The window's shape as a picture of its own, when its section has polygons.
-  void WriteShape(const std::vector<Polygon>& polygons, int32_t height, const char* name) {
-    const auto shape = ShapeOf(polygons, kWindowWidth, height);
-    if (!shape) return;
-    TBitmap black;
-    black.SetSize(kWindowWidth, height);
-    SavePng(black, name, shape->visible);
   }
 
   void SavePng(const TBitmap& bitmap, const std::string& name, std::span<const uint8_t> visible = {}) {

@@ -20,12 +20,9 @@ inline constexpr const char* kClassicDirectory = "classic";
 inline constexpr const char* kClassicCssName = "classic.css";
 inline constexpr const char* kMainWindowName = "window-main.png";
 inline constexpr const char* kEqualizerWindowName = "window-equalizer.png";
-// The shape region.txt gives each window, written only for a window that it cuts: opaque black
-// where the window shows, transparent elsewhere, for a page to use as its mask.
-inline constexpr const char* kMainShapeName = "shape-main.png";
-inline constexpr const char* kMainShadedShapeName = "shape-main-shaded.png";
-inline constexpr const char* kEqualizerShapeName = "shape-equalizer.png";
-inline constexpr const char* kEqualizerShadedShapeName = "shape-equalizer-shaded.png";
+// The shapes region.txt gives the windows, as clip paths along pixel edges; written only when it
+// cuts a window.
+inline constexpr const char* kShapesCssName = "shapes.css";
 
 // Reads every classic input of source, writes classic/ into output. An unreadable input is left
 // out with a warning; a failure to write raises (the batch fails the skin as for web/). title is

@@ -10,7 +10,9 @@
 // - a skin placed without classic/: no window, no request for classic/.
 // No request may fail and no console error be logged.
 //
-// Expects CLASSIC_DIR with the folders run.sh prepares: sample, odd-sizes, region, absent.
+// - windows cut by region.txt: equal to their pictures, shape included, over two page backgrounds;
+// Expects CLASSIC_DIR with the folders run.sh prepares: sample, odd-sizes, region, region-slanted,
+// absent.
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -583,6 +585,89 @@ describe("region.txt clips the windows", () => {
     checkNoProblems(problems);
     await page.close();
   });
+});
+
+// ---- The windows of shaped skins equal their pictures, shape included -----------------------------
+
+// The pictures are transparent outside region.txt's shape: there the page behind the window must
+// show, whatever colour it is, and inside it the picture's own pixels; no pixel is partly cut.
+// "region-slanted" has slanted edges through pixel centres, overlapping polygons and polygons past
+// the window's edges (run.sh writes it).
+describe("windows cut by region.txt equal their pictures over any page background", () => {
+  const backgrounds = [["rgb(1, 2, 3)", [1, 2, 3]], ["rgb(250, 240, 10)", [250, 240, 10]]];
+  const shadePolygons = {
+    region: [[[0, 0], [275, 0], [275, 14], [150, 14], [150, 7], [125, 7], [125, 14], [0, 14]]],
+    "region-slanted": [[[0, 0], [275, 0], [270, 14], [140, 7], [5, 14]]],
+  };
+  // Winding number around the pixel's centre moved right by a hair (a centre on an edge counts as
+  // right of it), in doubled coordinates; inside when not 0 for some polygon.
+  function centreInside(polygons, x, y) {
+    const [px, py] = [2 * x + 1, 2 * y + 1];
+    return polygons.some((polygon) => {
+      let winding = 0;
+      polygon.forEach(([ax, ay], i) => {
+        const [bx, by] = polygon[(i + 1) % polygon.length];
+        const side = (2 * bx - 2 * ax) * (py - 2 * ay) - (px - 2 * ax) * (2 * by - 2 * ay);
+        if (2 * ay < py && py < 2 * by && side > 0) ++winding;
+        if (2 * by < py && py < 2 * ay && side < 0) --winding;
+      });
+      return winding !== 0;
+    });
+  }
+  for (const name of ["region", "region-slanted"]) {
+    test(`${name}: the main window and the equalizer, and the collapsed main window's shape`, async () => {
+      const dir = skinDir(name);
+      const { page, problems } = await openPage(fileUrl(name));
+      const compare = (image, want, background, label) => {
+        assert.deepEqual([image.width, image.height], [want.width, want.height], `${label} size`);
+        let cut = 0;
+        const wrong = [];
+        for (let y = 0; y < want.height; ++y) {
+          for (let x = 0; x < want.width; ++x) {
+            const i = 4 * (y * want.width + x);
+            const alpha = want.data[i + 3];
+            assert.ok(alpha === 0 || alpha === 255, `${label}: (${x},${y}) partly transparent in the picture`);
+            const expected = alpha === 0 ? background : [...want.data.subarray(i, i + 3)];
+            const got = [...image.data.subarray(i, i + 3)];
+            if (alpha === 0) ++cut;
+            if (got.some((v, k) => v !== expected[k]) && wrong.push(`(${x},${y}) ${got} not ${expected}`) >= 5) break;
+          }
+          if (wrong.length >= 5) break;
+        }
+        assert.deepEqual(wrong, [], `${label}: pixels that differ`);
+        assert.ok(cut > 0, `${label}: the shape cuts something`);
+      };
+      for (const [css, rgb] of backgrounds) {
+        await page.addStyleTag({ content: `#classic-windows { background: ${css}; }` });
+        for (const [win, file] of [["main", "window-main.png"], ["equalizer", "window-equalizer.png"]]) {
+          compare(await shot(page, win), readPng(path.join(dir, "classic", file)), rgb, `${win} over ${css}`);
+        }
+      }
+      // Collapsed, the main window takes its [WindowShade] shape (the polygon run.sh wrote): the
+      // page shows exactly where no pixel centre lies inside it.
+      const at = await centre(page, "main_shade");
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.move(0, 0);
+      for (const [css, rgb] of backgrounds) {
+        await page.addStyleTag({ content: `#classic-windows { background: ${css}; }` });
+        const image = await shot(page, "main");
+        assert.deepEqual([image.width, image.height], [275, 14], "collapsed size");
+        let cut = 0;
+        for (let y = 0; y < 14; ++y) {
+          for (let x = 0; x < 275; ++x) {
+            const got = [...image.data.subarray(4 * (y * 275 + x), 4 * (y * 275 + x) + 3)];
+            const isBackground = got.every((v, k) => v === rgb[k]);
+            const inside = centreInside(shadePolygons[name], x, y);
+            if (!inside) ++cut;
+            assert.ok(inside ? !isBackground : isBackground, `collapsed over ${css}: (${x},${y}) ${inside ? "inside" : "outside"}`);
+          }
+        }
+        assert.ok(cut > 0, "the collapsed shape cuts something");
+      }
+      checkNoProblems(problems);
+      await page.close();
+    });
+  }
 });
 
 // ---- A skin placed without classic/ --------------------------------------------------------------

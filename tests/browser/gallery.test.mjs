@@ -22,6 +22,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
+import { decodePng } from "./png.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const galleryDir = (() => {
@@ -309,6 +310,35 @@ describe("gallery over a loopback server", () => {
         assert.equal(img.loading, "lazy");
       }
     }
+  });
+
+  // The sample skin's region.txt cuts off its main window's lower corners: there the card shows.
+  test("a card's main window shows region.txt's shape over the card's own background", async () => {
+    // A page of its own, whose cards are moved onto whole pixels (the text above them is not).
+    const { page: own, problems: ownProblems } = await openPage(`${base}/index.html`);
+    const index = report.findIndex((r) => r.name === "sample");
+    await cardImages(own, index);
+    const card = own.locator(`#cards .card[data-index="${index}"]`);
+    await card.evaluate((c) => {
+      const top = c.querySelector(".thumb").getBoundingClientRect().top;
+      document.getElementById("cards").style.top = `${Math.ceil(top) - top}px`;
+    });
+    const background = await card.evaluate((c) => getComputedStyle(c).backgroundColor);
+    const [r, g, b] = background.match(/\d+/g).map(Number);
+    const shot = decodePng(await card.locator(".thumb").screenshot());
+    const want = decodePng(fs.readFileSync(path.join(galleryDir, "sample", "classic", "window-main.png")));
+    assert.deepEqual([shot.width, shot.height], [want.width, want.height], "thumbnail size");
+    let cut = 0;
+    for (let i = 0; i < want.width * want.height; ++i) {
+      const [got, pic] = [shot.data.subarray(4 * i, 4 * i + 3), want.data.subarray(4 * i, 4 * i + 4)];
+      const expected = pic[3] === 0 ? [r, g, b] : [...pic.subarray(0, 3)];
+      assert.ok(pic[3] === 0 || pic[3] === 255, "no partly transparent pixel");
+      assert.deepEqual([...got], expected, `thumbnail pixel (${i % want.width},${Math.floor(i / want.width)})`);
+      if (pic[3] === 0) ++cut;
+    }
+    assert.equal(cut, 2 * 3 * 102 + 269 * 3, "the lower corners and the bottom rows are cut away");
+    checkNoProblems(ownProblems);
+    await own.close();
   });
 
   test("filters by name and outcome show exactly the matching skins", async () => {

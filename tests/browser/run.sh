@@ -8,8 +8,8 @@
 # temporary folders, each with the page placed beside web/: the sample skin, the sample skin with
 # title-letter rows that run out of separators (letters of width 0), the sample skin without
 # gen.bmp, and a skin with only pledit.txt. For the main window and the equalizer: the sample skin
-# without region.txt, a copy whose sheets are smaller and larger than usual, a copy with a
-# region.txt of its own, and the sample skin placed without classic/. For the gallery, it makes a
+# without region.txt, a copy whose sheets are smaller and larger than usual, two copies with a
+# region.txt of their own, and the sample skin placed without classic/. For the gallery, it makes a
 # small collection (see below) and converts it with skinslice-batch --gallery.
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
@@ -49,7 +49,7 @@ classic=$work/classic
 mkdir "$classic"
 # The folder name with accented letters is spelt in the title area, by the page and by the converter.
 accented='ÀéÎõÜ-ÅöÄ-ßŒŁ-čžÿ-Ğş{x}ñ'
-for dir in sample odd-sizes region absent "$accented"; do
+for dir in sample odd-sizes region region-slanted absent "$accented"; do
   cp -R "$root/examples/sample-skin" "$classic/$dir"
 done
 rm "$classic/$accented/region.txt"
@@ -76,7 +76,21 @@ PointList=0,0 275,0 275,14 150,14 150,7 125,7 125,14 0,14
 NumPoints=3
 PointList=0,0 275,0 0,116
 END
-for dir in sample odd-sizes region "$accented"; do
+# Slanted edges through pixel centres and between them, polygons that overlap walked opposite ways,
+# and polygons past the window's edges, in every section (classic.test.mjs compares the windows with
+# their pictures).
+cat >"$classic/region-slanted/region.txt" <<'END'
+[Normal]
+NumPoints=3,4,4
+PointList=0,0 275,0 0,116, 20,10 200,30 190,100 40,116, 300,-5 300,120 250,116 230,0
+[WindowShade]
+NumPoints=5
+PointList=0,0 275,0 270,14 140,7 5,14
+[Equalizer]
+NumPoints=3,3
+PointList=10,0 275,58 10,116, 0,40 137,30 60,90
+END
+for dir in sample odd-sizes region region-slanted "$accented"; do
   SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$classic/$dir" >/dev/null
 done
 SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$classic/absent" --no-classic >/dev/null

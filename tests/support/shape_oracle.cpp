@@ -1,5 +1,7 @@
 #include "support/shape_oracle.h"
 
+#include <regex>
+
 namespace skinslice::test {
 namespace {
 
@@ -32,6 +34,24 @@ bool CentreInside(const std::vector<OraclePolygon>& polygons, int32_t x, int32_t
     if (WindingAroundCentre(polygon, x, y) != 0) return true;
   }
   return false;
+}
+
+std::optional<std::vector<int>> DrawPixelPath(const std::string& path, int32_t width, int32_t height) {
+  static const std::regex rectangle(R"(M(\d+),(\d+) H(\d+) V(\d+) H(\d+) Z)");
+  std::vector<int> coverage(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  size_t at = 0;
+  for (std::sregex_iterator it(path.begin(), path.end(), rectangle), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (static_cast<size_t>(m.position(0)) != at) return std::nullopt;
+    at = static_cast<size_t>(m.position(0) + m.length(0)) + 1;
+    const int x0 = std::stoi(m[1]), y0 = std::stoi(m[2]), x1 = std::stoi(m[3]), y1 = std::stoi(m[4]);
+    if (std::stoi(m[5]) != x0 || x0 >= x1 || y0 >= y1 || x1 > width || y1 > height) return std::nullopt;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) ++coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+    }
+  }
+  if (at != path.size() + 1) return std::nullopt;
+  return coverage;
 }
 
 }  // namespace skinslice::test

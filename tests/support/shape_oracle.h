@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -18,5 +20,10 @@ int WindingAroundCentre(const OraclePolygon& polygon, int32_t x, int32_t y);
 
 // The centre of pixel (x, y) is inside at least one polygon (winding number other than 0).
 bool CentreInside(const std::vector<OraclePolygon>& polygons, int32_t x, int32_t y);
+
+// The rectangles of a path of shapes.css drawn into a width x height count of how many cover each
+// pixel (row 0 first), or nothing when the path holds anything but rectangles
+// "Mx0,y0 Hx1 Vy1 Hx0 Z" inside that size, one blank apart.
+std::optional<std::vector<int>> DrawPixelPath(const std::string& path, int32_t width, int32_t height);
 
 }  // namespace skinslice::test
