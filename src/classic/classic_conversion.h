@@ -28,8 +28,8 @@ inline constexpr const char* kShapesCssName = "shapes.css";
 // out with a warning; a failure to write raises (the batch fails the skin as for web/). title is
 // spelt in the main window's song title (UTF-8). A window picture is written when a sheet it
 // draws from in its default state has read, transparent outside the shape of its section of
-// region.txt ([Normal], [Equalizer]) when that section has polygons. writing, when given, hears each file name before
-// the file is written: the one an error that comes next is about.
+// region.txt ([Normal], [Equalizer]) when that section has polygons. writing, when given, hears
+// each file name before the file is written: the one an error that comes next is about.
 ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
                               const std::function<void(const std::string&)>& writing = {});
 

@@ -43,6 +43,10 @@ bool AnyTransparent(std::span<const uint8_t> visible) {
   return false;
 }
 
+// A colour's first slot in IndexColours' table: the top 9 bits of a multiplicative hash.
+size_t HomeSlot(uint32_t colour) { return (colour * 2654435761u) >> 23; }
+
+// visible is empty, or holds a 0 for some pixel.
 std::optional<Indexed> IndexColours(const TBitmap& bitmap, std::span<const uint8_t> visible) {
   // Open addressing over twice the palette's size: a slot holds colour + 1, 0 when free.
   constexpr size_t kSlots = 2 * kMaxPaletteColours;
@@ -50,25 +54,23 @@ std::optional<Indexed> IndexColours(const TBitmap& bitmap, std::span<const uint8
   std::array<uint8_t, kSlots> values{};
   Indexed indexed;
   indexed.indices.resize(static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height()));
-  // The transparent entry first, so that tRNS needs a single byte.
-  const uint32_t first = AnyTransparent(visible) ? kTransparentKey : 0xFFFFFFFF;
   uint8_t* out = indexed.indices.data();
   const uint8_t* shown = visible.empty() ? nullptr : visible.data();
   uint32_t last = 0xFFFFFFFF;
   uint8_t last_index = 0;
-  if (first == kTransparentKey) {
+  if (shown != nullptr) {
+    // The transparent entry first, so that tRNS needs a single byte.
     indexed.transparent = true;
-    const size_t slot = (first * 2654435761u) >> 23;
-    keys[slot] = first + 1;
-    values[slot] = 0;
-    indexed.colours.push_back(first);
+    keys[HomeSlot(kTransparentKey)] = kTransparentKey + 1;
+    values[HomeSlot(kTransparentKey)] = 0;
+    indexed.colours.push_back(kTransparentKey);
   }
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint32_t* row = bitmap.ScanLine(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x) {
       const uint32_t colour = shown != nullptr && *shown++ == 0 ? kTransparentKey : row[x] & 0xFFFFFF;
       if (colour != last) {
-        size_t slot = (colour * 2654435761u) >> 23;  // the top 9 bits
+        size_t slot = HomeSlot(colour);
         while (keys[slot] != 0 && keys[slot] != colour + 1) slot = (slot + 1) % kSlots;
         if (keys[slot] == 0) {
           if (indexed.colours.size() == kMaxPaletteColours) return std::nullopt;
@@ -92,7 +94,6 @@ uint8_t BitDepthFor(size_t colours) {
 }
 
 void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputFolder& folder, const std::string& name) {
-  // The transparent entry's colour is black: no pixel shows it.
   TPNGObject png;
   auto header = std::make_shared<TChunkIHDR>(png);
   header->SetWidth(bitmap.Width());
@@ -102,6 +103,7 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
   header->AllocateImage();
   header->SetColoursUsed(static_cast<uint32_t>(indexed.colours.size()));
   for (size_t i = 0; i < indexed.colours.size(); ++i) {
+    // The transparent entry is black: no pixel shows it.
     const uint32_t colour = indexed.colours[i] == kTransparentKey ? 0 : indexed.colours[i];
     header->ColourTable()[i] = TRgbQuad{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                                         static_cast<uint8_t>(colour >> 16), 0};
