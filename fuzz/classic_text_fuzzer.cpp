@@ -3,13 +3,17 @@
 // its ASCII letters upper-cased and with every LF made CR LF; the visualizer colours keep their
 // indices when a rejected line is put in front, move one index on when an accepted line is, and
 // are all taken from the first 24 accepted lines; a valid [Normal] section put in front wins over
-// any later one and leaves the other sections as the text alone gives them.
+// any later one and leaves the other sections as the text alone gives them. Each section's window
+// shape is the union of its polygons' shapes, and its clip path of rectangles is never empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classic/region_file.h"
+#include "classic/shape_css.h"
+#include "classic/window_shape.h"
 #include "classic/vis_colors.h"
 #include "fuzz_check.h"
 
@@ -70,10 +74,27 @@ void CheckPolygons(const std::vector<Polygon>& polygons) {
   }
 }
 
+// A pixel shows in a section's shape when it shows in the shape of one of its polygons alone.
+void CheckShape(const std::vector<Polygon>& polygons) {
+  constexpr int32_t kWidth = 275, kHeight = 116;
+  const auto shape = classic::ShapeOf(polygons, kWidth, kHeight);
+  FUZZ_CHECK(shape.has_value() == !polygons.empty());
+  if (!shape) return;
+  FUZZ_CHECK(shape->visible.size() == size_t{kWidth} * kHeight);
+  std::vector<uint8_t> union_of_each(shape->visible.size(), 0);
+  for (const Polygon& polygon : polygons) {
+    const auto alone = classic::ShapeOf({polygon}, kWidth, kHeight);
+    for (size_t i = 0; i < union_of_each.size(); ++i) union_of_each[i] |= alone->visible[i];
+  }
+  FUZZ_CHECK(shape->visible == union_of_each);
+  FUZZ_CHECK(!classic::PixelPath(*shape).empty());
+}
+
 void CheckRegions(std::string_view input) {
   const Regions regions = classic::ReadRegions(input);
   for (const auto* section : {&regions.normal, &regions.window_shade, &regions.equalizer, &regions.equalizer_ws}) {
     CheckPolygons(*section);
+    CheckShape(*section);
   }
   FUZZ_CHECK(classic::ReadRegions(UpperCaseAscii(input)) == regions);
   FUZZ_CHECK(classic::ReadRegions(CrLf(input)) == regions);

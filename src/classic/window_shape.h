@@ -21,7 +21,8 @@ struct WindowShape {
 // cuts its windows with hard edges, so a pixel shows whole or not at all. Inside a polygon means
 // a winding number other than 0 (every loop of a polygon that crosses itself counts). A centre on
 // a slanted edge is taken as lying just right of it, so that of two polygons sharing that edge
-// exactly one holds it. Nothing when there are no polygons: the window is not cut.
+// exactly one holds it. Nothing when there are no polygons: the window is not cut. Coordinates
+// lie within +-kRegionCoordinateLimit, as ReadRegions gives them, and the size below it.
 std::optional<WindowShape> ShapeOf(const std::vector<Polygon>& polygons, int32_t width, int32_t height);
 
 }  // namespace skinslice::classic
