@@ -1,6 +1,6 @@
 // Both window pictures and classic.css from sheets of any size and content. The input gives, for
 // each of the 15 sheets in turn, whether it is there, its size (tiny, near the usual, up to a few
-// hundred pixels, or up to 4096 on a side and 2^20 pixels), a palette of up to 32 colours and the
+// hundred pixels, or up to 4096 on a side and 2^18 pixels), a palette of up to 32 colours and the
 // pattern its pixels take from it; then the 24 visualizer colours and the skin's name (any bytes).
 // Beyond never failing:
 // - both pictures are 275 x 116, and every pixel is black or a colour of some sheet;
@@ -37,10 +37,11 @@ using classic::Rect;
 using classic::Sheet;
 using classic::SheetBitmaps;
 
-// A large sheet holds at most 2^20 pixels (a dozen times the largest usual sheet), and so do all
-// the sheets of one input together: filling them is the harness's cost, not the code's.
-constexpr int64_t kMaxLargeSheetPixels = int64_t{1} << 20;
-constexpr int64_t kMaxInputPixels = int64_t{1} << 20;
+// A large sheet holds at most 2^18 pixels (three times the largest usual sheet, 512 x 512 or
+// 4096 x 64), and all the sheets of one input together 2^19: making them is the harness's cost,
+// and under ASan each large one costs a fresh mapping and its shadow.
+constexpr int64_t kMaxLargeSheetPixels = int64_t{1} << 18;
+constexpr int64_t kMaxInputPixels = int64_t{1} << 19;
 constexpr int32_t kMargin = 16;
 
 // The input read front to back; zeros once it runs out.
