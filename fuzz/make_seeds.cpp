@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input_hash.h"
@@ -210,6 +211,69 @@ void WritePngWriterSeeds(const fs::path& dir) {
   Save(dir, "without_none.bin", PngInput(7, 3, 9, 0x1E, 0, 60));
 }
 
+// classic_windows: per sheet a control byte (bit 0 there, bits 1-2 the size kind, bits 3-7 the
+// palette size less one), its size bytes, the palette and three pattern bytes; then the 24
+// visualizer colours and the name.
+struct ClassicSheetSeed {
+  uint8_t kind = 1;  // 0 tiny, 1 near the usual size, 2 up to 399, 3 large
+  uint16_t width = 16, height = 16;  // for kind 1, 16 is the usual size
+  uint8_t colours = 8;
+  bool present = true;
+};
+
+std::vector<uint8_t> ClassicWindowsInput(const std::vector<ClassicSheetSeed>& sheets, std::string_view title) {
+  std::vector<uint8_t> bytes;
+  uint8_t shade = 17;
+  for (const ClassicSheetSeed& sheet : sheets) {
+    if (!sheet.present) {
+      bytes.push_back(0);
+      continue;
+    }
+    bytes.push_back(static_cast<uint8_t>(1 | sheet.kind << 1 | (sheet.colours - 1) << 3));
+    if (sheet.kind == 0 || sheet.kind == 1) {
+      bytes.push_back(static_cast<uint8_t>(sheet.width));
+      bytes.push_back(static_cast<uint8_t>(sheet.height));
+    } else {
+      for (uint16_t v : {sheet.width, sheet.height}) {
+        bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+      }
+    }
+    for (int i = 0; i < 3 * sheet.colours; ++i) bytes.push_back(shade += 53);
+    for (uint8_t pattern : {uint8_t{1}, uint8_t{3}, uint8_t{0}}) bytes.push_back(pattern);
+  }
+  for (int i = 0; i < 72; ++i) bytes.push_back(static_cast<uint8_t>(i * 11));
+  bytes.push_back(static_cast<uint8_t>(title.size()));
+  bytes.insert(bytes.end(), title.begin(), title.end());
+  return bytes;
+}
+
+void WriteClassicWindowsSeeds(const fs::path& dir) {
+  constexpr size_t kSheets = 15;
+  constexpr size_t kBalance = 6, kNumbers = 9, kNumsEx = 10, kEqEx = 13;
+  const std::vector<ClassicSheetSeed> usual(kSheets);
+  Save(dir, "usual_sizes.bin", ClassicWindowsInput(usual, "Sample Skin"));
+  Save(dir, "none.bin", ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.present = false}), ""));
+  Save(dir, "zero_by_zero.bin", ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.kind = 0, .width = 0, .height = 0}), "x"));
+  Save(dir, "tiny.bin", ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.kind = 0, .width = 5, .height = 3, .colours = 2}), "ab"));
+  Save(dir, "smaller_and_larger.bin",
+       ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.width = 0, .height = 32, .colours = 3}), "\xC3\x84\xC3\xB6z"));
+  Save(dir, "hundreds.bin", ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.kind = 2, .width = 350, .height = 120}), "long name of more than thirty-one characters"));
+  std::vector<ClassicSheetSeed> large = usual;
+  large[0] = {.kind = 3, .width = 4096, .height = 1024, .colours = 32};
+  large[12] = {.kind = 3, .width = 300, .height = 4000, .colours = 32};
+  Save(dir, "large_main_and_eqmain.bin", ClassicWindowsInput(large, "big"));
+  std::vector<ClassicSheetSeed> stand_ins = usual;
+  stand_ins[kBalance].present = false;
+  stand_ins[kEqEx].present = false;
+  stand_ins[kNumsEx].present = false;
+  Save(dir, "no_balance_eq_ex_nums_ex.bin", ClassicWindowsInput(stand_ins, "\xFF\xFE bad bytes"));
+  std::vector<ClassicSheetSeed> only_nums_ex(kSheets, {.present = false});
+  only_nums_ex[kNumsEx] = {};
+  only_nums_ex[kNumbers] = {.kind = 0, .width = 0, .height = 7};
+  Save(dir, "only_nums_ex.bin", ClassicWindowsInput(only_nums_ex, "digits"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +287,6 @@ int main(int argc, char** argv) {
   WritePlaylistSeeds(root / "playlist_styles");
   WritePngWriterSeeds(root / "png_writer");
   WriteClassicTextSeeds(root / "classic_text");
+  WriteClassicWindowsSeeds(root / "classic_windows");
   return 0;
 }

@@ -6,11 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "classic/genex_colors.h"
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
 #include "support/bmp24_reader.h"
@@ -348,6 +351,91 @@ TEST(ClassicBatch, FailuresToWriteClassicFailTheSkin) {
   EXPECT_EQ(refused["outcome"], "failed");
   EXPECT_EQ(refused["error"]["class"], "EOutputFolderError");
   EXPECT_TRUE(fs::is_empty(linked / "target"));
+}
+
+// The warnings of small sheets, exactly: the names of at most six sprites, "..." only after a
+// seventh; a sheet one row short of its thumbs; a sheet of 0 x 0 pixels does not read, and the
+// skin converts without it.
+TEST(ClassicBatch, SmallSheetWarningsNameTheirSprites) {
+  const std::string six = "cbuttons_prev_pressed, cbuttons_play_pressed, cbuttons_pause_pressed, cbuttons_stop_pressed, "
+                          "cbuttons_next_pressed";
+  const struct {
+    const char* name;
+    std::map<std::string, BmpPicture> sheets;
+    std::vector<std::vector<std::string>> warnings;  // code, file, message
+  } cases[] = {
+      {"six sprites outside, one outside, one row short, 0 x 0",
+       {{"cbuttons.bmp", Picture(136, 18, 9)}, {"playpaus.bmp", Picture(41, 9, 5)}, {"volume.bmp", Picture(68, 432, 9)},
+        {"text.bmp", Picture(0, 0, 1)}, {"posbar.bmp", Picture(307, 10, 9)}},
+       {{"sheet-smaller-than-layout", "cbuttons.bmp",
+         "cbuttons.bmp is 136 x 18: 6 sprites reach outside it (" + six +
+             ", cbuttons_eject_pressed); those parts are transparent"},
+        {"sheet-smaller-than-layout", "volume.bmp",
+         "volume.bmp is 68 x 432: 2 sprites reach outside it (volume_thumb, volume_thumb_pressed); those parts are "
+         "transparent"},
+        {"sheet-smaller-than-layout", "playpaus.bmp",
+         "playpaus.bmp is 41 x 9: 1 sprite reaches outside it (playpaus_work_on); those parts are transparent"},
+        {"classic-file-unreadable", "text.bmp", "the sheet is 0 x 0: no pixels"}}},
+      {"seven sprites outside; sheets of exactly their layout's size",
+       {{"cbuttons.bmp", Picture(135, 18, 9)}, {"volume.bmp", Picture(68, 433, 9)}, {"playpaus.bmp", Picture(42, 9, 5)}},
+       {{"sheet-smaller-than-layout", "cbuttons.bmp",
+         "cbuttons.bmp is 135 x 18: 7 sprites reach outside it (" + six + ", cbuttons_eject, ...); those parts are "
+         "transparent"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const auto& [file, picture] : c.sheets) Put(dir / "skin" / file, WriteBmp(picture));
+    const nlohmann::json record = RunOnFolder(dir);
+    EXPECT_EQ(record["outcome"], "converted") << c.name;
+    std::vector<std::vector<std::string>> warnings;
+    for (const auto& warning : record["warnings"]) {
+      if (warning["code"] == "no-sheet") continue;  // web/'s, for want of gen.bmp and the others
+      warnings.push_back({warning["code"], warning["file"], warning["message"]});
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.name << ": " << record.dump();
+    // The sheets that read are written and have their sprites; the 0 x 0 one neither.
+    const fs::path classic = dir / "out" / "skin" / "classic";
+    const std::string css = ReadText(classic / "classic.css");
+    for (const auto& [file, picture] : c.sheets) {
+      const std::string stem = file.substr(0, file.find('.'));
+      const bool reads = picture.width > 0;
+      EXPECT_EQ(fs::exists(classic / (stem + ".png")), reads) << c.name << ": " << file;
+      EXPECT_EQ(css.find(".skin_" + stem + "_") != std::string::npos, reads) << c.name << ": " << file;
+    }
+  }
+}
+
+// skin.json's genex colours are genex.bmp's own pixels (every other pixel of its top row from
+// x 48), whatever the other sheets hold there; without genex.bmp there are none.
+TEST(ClassicBatch, GenexColoursComeFromGenexAlone) {
+  BmpPicture genex{112, 3, {}};
+  for (int32_t y = 0; y < genex.height; ++y) {
+    for (int32_t x = 0; x < genex.width; ++x) {
+      genex.pixels.push_back(y == 0 && x >= 48 && x % 2 == 0 ? 0xC00000u + static_cast<uint32_t>(x) * 0x0103u
+                                                              : 0x00F0F0u);
+    }
+  }
+  for (const bool with_genex : {true, false}) {
+    TempDir dir;
+    SkinFiles files = SampleSkin();
+    files.erase("genex.bmp");
+    if (with_genex) files["genex.bmp"] = WriteBmp(genex);
+    WriteSkinFolder(dir / "skin", files);
+    const nlohmann::json record = RunOnFolder(dir);
+    EXPECT_EQ(record["outcome"], "converted");
+    const auto json = nlohmann::json::parse(ReadText(dir / "out" / "skin" / "classic" / "skin.json"));
+    if (!with_genex) {
+      EXPECT_TRUE(json["genex_colors"].is_null()) << json["genex_colors"];
+      continue;
+    }
+    ASSERT_TRUE(json["genex_colors"].is_object()) << json["genex_colors"];
+    EXPECT_EQ(json["genex_colors"].size(), classic::kGenexColorCount);
+    for (size_t i = 0; i < classic::kGenexColorCount; ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06X", genex.At(48 + 2 * static_cast<int32_t>(i), 0));
+      EXPECT_EQ(json["genex_colors"][std::string(classic::kGenexColorNames[i])], hex) << classic::kGenexColorNames[i];
+    }
+  }
 }
 
 }  // namespace

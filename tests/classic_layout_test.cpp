@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,72 @@ TEST(ClassicCss, RegionsClipTheirWindowsWithPolygonsTurnedOneWay) {
             std::string::npos);
   EXPECT_EQ(RuleOf(css, ".skin_window_main_shaded").find("clip-path"), std::string::npos);
   EXPECT_EQ(RuleOf(css, ".skin_window_equalizer").find("clip-path"), std::string::npos);
+}
+
+// The winding number of the closed paths of a clip path around the point (x, y).
+int32_t Winding(const std::string& path, double x, double y) {
+  std::vector<std::vector<std::pair<double, double>>> loops;
+  std::istringstream in(path);
+  for (std::string item; in >> item;) {
+    if (item == "Z") continue;
+    if (item[0] == 'M') loops.emplace_back();
+    const size_t comma = item.find(',');
+    loops.back().emplace_back(std::stod(item.substr(1, comma - 1)), std::stod(item.substr(comma + 1)));
+  }
+  int32_t winding = 0;
+  for (const auto& loop : loops) {
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const auto [ax, ay] = loop[i];
+      const auto [bx, by] = loop[(i + 1) % loop.size()];
+      const double side = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+      if (ay <= y && by > y && side > 0) ++winding;
+      if (ay > y && by <= y && side < 0) --winding;
+    }
+  }
+  return winding;
+}
+
+// Overlapping polygons given in either direction, starting at any corner, anywhere in the window:
+// every point of either is inside the clip (nonzero), none is a hole, and points outside both
+// are outside.
+TEST(ClassicCss, OverlappingPolygonsAnywhereClipTheirUnion) {
+  // Every starting corner and both directions of each: an orientation test that misses the
+  // closing edge turns some of these the wrong way.
+  const auto shapes = [](const Polygon& polygon) {
+    std::vector<Polygon> all;
+    for (const Polygon& p : {polygon, Polygon(polygon.rbegin(), polygon.rend())}) {
+      for (size_t start = 0; start < p.size(); ++start) {
+        Polygon turned(p.begin() + static_cast<std::ptrdiff_t>(start), p.end());
+        turned.insert(turned.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(start));
+        all.push_back(turned);
+      }
+    }
+    return all;
+  };
+  std::vector<Polygon> seconds = shapes({{130, 60}, {130, 110}, {250, 110}, {250, 60}});
+  for (const Polygon& triangle : shapes({{140, 20}, {200, 100}, {90, 100}})) seconds.push_back(triangle);
+  for (const Polygon& first : shapes({{100, 40}, {160, 40}, {160, 90}, {100, 90}})) {
+    for (const Polygon& second : seconds) {
+      const std::string path = ClipPath({first, second});
+      const auto inside = [](const Polygon& p, double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+          if ((p[i].y > y) != (p[j].y > y) &&
+              x < (p[j].x - p[i].x) * (y - p[i].y) / static_cast<double>(p[j].y - p[i].y) + p[i].x) {
+            in = !in;
+          }
+        }
+        return in;
+      };
+      for (double y = 10.5; y < 116; y += 4) {
+        for (double x = 80.5; x < 260; x += 4) {
+          const bool want = inside(first, x, y) || inside(second, x, y);
+          EXPECT_EQ(Winding(path, x, y) != 0, want) << path << " at " << x << "," << y;
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
 }
 
 TEST(ClassicCss, VisualizerColoursAsHex) {

@@ -63,6 +63,11 @@ TEST(ReadRegions, PolygonRules) {
       {"unmatched quotes stay and break the value", "\"3", "0,0,10,0,0,10", {}},
       {"anything after a second = is dropped", "3=5", "0,0,10,0,0,10=1,1,2,2", {kTriangle}},
       {"quotes inside a cut value", "\"3\"=x", "0,0,10,0,0,10", {kTriangle}},
+      {"quotes of two kinds are no pair", "\"3'", "0,0,10,0,0,10", {}},
+      {"a closing quote alone stays", "3\"", "0,0,10,0,0,10", {}},
+      {"an opening quote alone stays on the points", "3", "\"0,0,10,0,0,10", {}},
+      {"a closing quote alone ends the points early", "3", "0,0,10,0,0,10'", {}},
+      {"one pair only: a second pair stays", "''3''", "0,0,10,0,0,10", {}},
       {"empty counts", "", "0,0,10,0,0,10", {}},
       {"empty point list", "3", "", {}},
   };
@@ -87,6 +92,12 @@ TEST(ReadRegions, SectionsAndKeys) {
   const Case cases[] = {
       {"the first of two same-named sections wins", "[Normal]\n" + tri + "[Normal]\n" + other, {kTriangle}},
       {"the first wins even without keys", "[Normal]\n[Normal]\n" + other, {}},
+      // Both keys from the first section, never one from each: the two mixes give other polygons.
+      {"both keys from the first of two sections",
+       "[Normal]\nNumPoints=3\nPointList=0,0,10,0,0,10,7,7\n[Normal]\nNumPoints=4\nPointList=1,1,2,1,1,2,3,3\n",
+       {kTriangle}},
+      {"the first section's count without its points", "[Normal]\nNumPoints=3\n[Normal]\n" + other, {}},
+      {"the first section's points without its count", "[Normal]\nPointList=0,0,10,0,0,10\n[Normal]\n" + other, {}},
       {"the first wins even when its polygons are invalid", "[Normal]\nNumPoints=2\nPointList=0,0,1,1\n[Normal]\n" + other,
        {}},
       {"names and keys ignore case and blanks", "[ nOrMaL ]\n  numpoints = 3\n\tPOINTLIST\t=\t0,0,10,0,0,10\n",

@@ -21,6 +21,8 @@ void CopyRect(TBitmap& target, const TBitmap& sheet, const Rect& source_rect, in
                                left - source_rect.x + sheet.Width()});
   const int32_t y1 = std::min({top + source_rect.h, clip.y + clip.h, target.Height(),
                                top - source_rect.y + sheet.Height()});
+  // Nothing to copy: a sheet with rows but no columns has no scan line to read.
+  if (x0 >= x1 || y0 >= y1) return;
   for (int32_t y = y0; y < y1; ++y) {
     const uint32_t* from = sheet.ScanLine(y - top + source_rect.y);
     uint32_t* to = target.ScanLine(y);

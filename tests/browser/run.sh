@@ -95,6 +95,22 @@ for dir in sample odd-sizes region region-slanted "$accented"; do
 done
 SKINSLICE_BIN=$bin bash "$root/scripts/preview.sh" "$classic/absent" --no-classic >/dev/null
 
+# ---- The live windows' states (classic_states.test.mjs) -----------------------------------------
+# The sample skin without region.txt: without eq_ex.bmp; under a name longer than the title's 31
+# cells; under a name of the title cells' edge cases (the names are classic_states.test.mjs's).
+states=$work/states
+mkdir "$states"
+long='the-name-of-this-skin-runs-past-thirty-one-cells'
+edges="Zz'åäöÅÄÖ-Àſž-Çĉÿ"
+for dir in no-eq-ex "$long" "$edges"; do
+  cp -R "$root/examples/sample-skin" "$states/$dir"
+  rm "$states/$dir/region.txt"
+done
+rm "$states/no-eq-ex/eq_ex.bmp"
+for dir in no-eq-ex "$long" "$edges"; do
+  SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$states/$dir" >/dev/null
+done
+
 # ---- The gallery -------------------------------------------------------------------------------
 # The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
 # one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
@@ -143,5 +159,5 @@ status=0
 
 cd "$here"
 PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
-  PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic GALLERY_DIR=$work/gallery \
-  node --test preview.test.mjs classic.test.mjs gallery.test.mjs
+  PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
+  node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs

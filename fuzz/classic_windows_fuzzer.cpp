@@ -1,0 +1,335 @@
+// Both window pictures and classic.css from sheets of any size and content. The input gives, for
+// each of the 15 sheets in turn, whether it is there, its size (tiny, near the usual, up to a few
+// hundred pixels, or up to 4096 on a side and 2^18 pixels), a palette of up to 32 colours and the
+// pattern its pixels take from it; then the 24 visualizer colours and the skin's name (any bytes).
+// Beyond never failing:
+// - both pictures are 275 x 116, and every pixel is black or a colour of some sheet;
+// - sheets cut to the part their layout reads, as the conversion keeps them, give the same
+//   pictures as the whole sheets;
+// - classic.css has, for each sprite whose sheet (or stand-in) is there, exactly the rule of its
+//   rectangle in that sheet's PNG, and no rule for any other sprite; a rule for each window and
+//   each element; the 24 colours; nothing but printable ASCII and balanced braces.
+// region.txt is not fed: the pictures are drawn without its clip.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "classic/classic_css.h"
+#include "classic/sprite_table.h"
+#include "classic/window_image.h"
+#include "classic/window_layout.h"
+#include "fuzz_check.h"
+#include "input_hash.h"
+#include "imaging/bitmap_ops.h"
+
+namespace skinslice::fuzz {
+namespace {
+
+using classic::kSheetCount;
+using classic::Rect;
+using classic::Sheet;
+using classic::SheetBitmaps;
+
+// A large sheet holds at most 2^18 pixels (three times the largest usual sheet, 512 x 512 or
+// 4096 x 64), and all the sheets of one input together 2^19: making them is the harness's cost,
+// and under ASan each large one costs a fresh mapping and its shadow.
+constexpr int64_t kMaxLargeSheetPixels = int64_t{1} << 18;
+constexpr int64_t kMaxInputPixels = int64_t{1} << 19;
+constexpr int32_t kMargin = 16;
+
+// The input read front to back; zeros once it runs out.
+class Input {
+public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  uint32_t Word() { return Byte() | static_cast<uint32_t>(Byte()) << 8; }
+  std::string_view Bytes(size_t count) {
+    const size_t n = std::min(count, size_ - at_);
+    const std::string_view bytes(reinterpret_cast<const char*>(data_ + at_), n);
+    at_ += n;
+    return bytes;
+  }
+
+private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// Every 24-bit colour a sheet holds, as one bit each; cleared after each input.
+class ColourSet {
+public:
+  void Add(uint32_t colour) {
+    uint64_t& word = bits_[colour >> 6];
+    if ((word & (uint64_t{1} << (colour & 63))) == 0) added_.push_back(colour);
+    word |= uint64_t{1} << (colour & 63);
+  }
+  bool Has(uint32_t colour) const {
+    return colour < (1u << 24) && (bits_[colour >> 6] & (uint64_t{1} << (colour & 63))) != 0;
+  }
+  void Clear() {
+    for (uint32_t colour : added_) bits_[colour >> 6] = 0;
+    added_.clear();
+  }
+
+private:
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>(size_t{1} << 18);
+  std::vector<uint32_t> added_;
+};
+
+ColourSet& SheetColours() {
+  static ColourSet colours;
+  return colours;
+}
+
+int32_t NearUsual(int32_t usual, uint8_t byte) { return std::max(0, usual + byte % 33 - 16); }
+
+// One sheet as the input describes it, its colours noted; nothing when the input leaves it out.
+FUZZ_NO_COVERAGE std::optional<TBitmap> MakeSheet(Input& in, Sheet sheet, int64_t& pixels_left) {
+  const uint8_t control = in.Byte();
+  if ((control & 1) == 0) return std::nullopt;
+  const Rect usual = classic::LayoutBounds(sheet);
+  int32_t width = 0;
+  int32_t height = 0;
+  switch ((control >> 1) & 3) {
+    case 0:
+      width = in.Byte() % 8;
+      height = in.Byte() % 8;
+      break;
+    case 1:
+      width = NearUsual(usual.w, in.Byte());
+      height = NearUsual(usual.h, in.Byte());
+      break;
+    case 2:
+      width = static_cast<int32_t>(in.Word() % 400);
+      height = static_cast<int32_t>(in.Word() % 400);
+      break;
+    default:
+      width = static_cast<int32_t>(in.Word() % 4097);
+      height = static_cast<int32_t>(in.Word() % 4097);
+      if (int64_t{width} * height > kMaxLargeSheetPixels) height = static_cast<int32_t>(kMaxLargeSheetPixels / width);
+      break;
+  }
+  std::vector<uint32_t> palette((control >> 3) + 1);
+  for (uint32_t& colour : palette) colour = in.Byte() | uint32_t{in.Byte()} << 8 | uint32_t{in.Byte()} << 16;
+  // Pixel (x, y) takes palette entry (a x + b y + c) mod n: stripes, checks or one colour.
+  const uint32_t a = in.Byte();
+  const uint32_t b = in.Byte();
+  const uint32_t c = in.Byte();
+  if (int64_t{width} * height > pixels_left) height = width == 0 ? height : static_cast<int32_t>(pixels_left / width);
+  pixels_left -= int64_t{width} * height;
+  TBitmap bitmap;
+  bitmap.SetSize(width, height);
+  // Drawn up to a margin past the part the layout reads, so that a rectangle reaching past that
+  // part shows; the rest stays black, and a large sheet costs no more than a usual one.
+  const int32_t fill_width = std::min(width, std::max(usual.w, 16) + kMargin);
+  const int32_t fill_height = std::min(height, std::max(usual.h, 16) + kMargin);
+  if (fill_width == 0) return bitmap;  // no scan line to write
+  // Row y is row (b y + c) mod n of the n rows that start at each palette entry.
+  const size_t n = palette.size();
+  std::vector<std::vector<uint32_t>> rows(n, std::vector<uint32_t>(static_cast<size_t>(fill_width)));
+  for (size_t r = 0; r < n; ++r) {
+    for (int32_t x = 0; x < fill_width; ++x) rows[r][static_cast<size_t>(x)] = palette[(a * static_cast<uint32_t>(x) + r) % n];
+  }
+  std::vector<bool> row_used(n);
+  for (int32_t y = 0; y < fill_height; ++y) {
+    const size_t r = (b * static_cast<uint32_t>(y) + c) % n;
+    std::copy(rows[r].begin(), rows[r].end(), bitmap.ScanLine(y));
+    row_used[r] = true;
+  }
+  // The colours the sheet holds: those of the rows it took (n pixels of a row give all of its).
+  for (size_t r = 0; r < n; ++r) {
+    if (!row_used[r]) continue;
+    for (size_t x = 0; x < rows[r].size() && x < n; ++x) SheetColours().Add(rows[r][x]);
+  }
+  return bitmap;
+}
+
+FUZZ_NO_COVERAGE void CheckPicture(const TBitmap& picture) {
+  FUZZ_CHECK(picture.Width() == classic::kWindowWidth && picture.Height() == classic::kWindowHeight);
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    const uint32_t* row = picture.ScanLine(y);
+    for (int32_t x = 0; x < picture.Width(); ++x) FUZZ_CHECK(row[x] == 0 || SheetColours().Has(row[x]));
+  }
+}
+
+FUZZ_NO_COVERAGE bool SamePictures(const TBitmap& one, const TBitmap& other) {
+  if (one.Width() != other.Width() || one.Height() != other.Height()) return false;
+  for (int32_t y = 0; y < one.Height(); ++y) {
+    if (!std::equal(one.ScanLine(y), one.ScanLine(y) + one.Width(), other.ScanLine(y))) return false;
+  }
+  return true;
+}
+
+// A length as classic.css writes it: "0", else with its unit.
+std::string Px(int32_t v) {
+  if (v == 0) return "0";
+  std::string length = std::to_string(v);
+  length += "px";
+  return length;
+}
+
+std::string Hex(const classic::Rgb& colour) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex = "#";
+  for (uint8_t channel : {colour.r, colour.g, colour.b}) {
+    hex += kDigits[channel >> 4];
+    hex += kDigits[channel & 15];
+  }
+  return hex;
+}
+
+// classic.css line by line: the rule of each selector.
+FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPresent& present) {
+  int depth = 0;
+  for (char c : css) {
+    FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7F));
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    FUZZ_CHECK(depth == 0 || depth == 1);
+  }
+  FUZZ_CHECK(depth == 0);
+  std::unordered_map<std::string_view, std::string_view> rules;
+  for (size_t at = 0; at < css.size();) {
+    const size_t end = std::min(css.find('\n', at), css.size());
+    const std::string_view line(css.data() + at, end - at);
+    const size_t brace = line.find(" {");
+    if (!line.empty() && line[0] == '.' && brace != std::string_view::npos) {
+      FUZZ_CHECK(rules.emplace(line.substr(0, brace), line).second);
+    }
+    at = end + 1;
+  }
+  for (const classic::Sprite& sprite : classic::Sprites()) {
+    const auto rule = rules.find(".skin_" + sprite.name);
+    const auto source = classic::SourceOf(sprite, present);
+    if (!source) {
+      FUZZ_CHECK(rule == rules.end());
+      continue;
+    }
+    FUZZ_CHECK(rule != rules.end());
+    const Rect& r = source->rect;
+    FUZZ_CHECK(rule->second == ".skin_" + sprite.name + " { background: url(\"" +
+                                   std::string(classic::SheetStemOf(source->sheet)) + ".png\") " + Px(-r.x) + " " + Px(-r.y) +
+                                   " no-repeat; width: " + Px(r.w) + "; height: " + Px(r.h) + "; }");
+  }
+  for (const char* window : {".skin_window_main", ".skin_window_main_shaded", ".skin_window_equalizer",
+                             ".skin_window_equalizer_shaded"}) {
+    FUZZ_CHECK(rules.count(window) == 1);
+  }
+  for (const classic::Placement& placement : classic::Placements(present[static_cast<size_t>(Sheet::kNumsEx)])) {
+    const auto rule = rules.find(".skin_at_" + placement.element);
+    FUZZ_CHECK(rule != rules.end());
+    const Rect& b = placement.box;
+    FUZZ_CHECK(rule->second.starts_with(".skin_at_" + placement.element + " { position: absolute; left: " + Px(b.x) +
+                                        "; top: " + Px(b.y) + "; width: " + Px(b.w) + "; height: " + Px(b.h) + ";"));
+  }
+  FUZZ_CHECK(css.find("url(\"/") == std::string::npos);
+}
+
+// The rules depend on the sheets present alone: each set is checked in full once, then compared
+// (for speed; at most a few hundred sets are kept). The colours come last, in their own block.
+FUZZ_NO_COVERAGE void CheckCss(const std::string& css, const classic::SheetsPresent& present,
+                               const classic::VisColors& colours) {
+  static std::unordered_map<uint32_t, std::string> checked;
+  const size_t root = css.rfind(":root {\n");
+  FUZZ_CHECK(root != std::string::npos);
+  uint32_t key = 0;
+  for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
+  const auto found = checked.find(key);
+  if (found != checked.end()) {
+    FUZZ_CHECK(std::string_view(css).substr(0, root) == found->second);
+  } else {
+    CheckRules(css, present);
+    if (checked.size() < 512) checked.emplace(key, css.substr(0, root));
+  }
+  std::string block = ":root {\n";
+  for (size_t i = 0; i < colours.size(); ++i) block += "  --skin-vis-" + std::to_string(i) + ": " + Hex(colours[i]) + ";\n";
+  block += "}\n";
+  FUZZ_CHECK(std::string_view(css).substr(root) == block);
+}
+
+// Under libFuzzer one of the two windows per input, picked by a hash of the input, so that twice
+// the inputs are tried; the replay composes both.
+std::vector<std::vector<classic::WindowStep>> WindowsToCompose([[maybe_unused]] const uint8_t* data,
+                                                               [[maybe_unused]] size_t size) {
+#if defined(SKINSLICE_FUZZ_ONE_WINDOW)
+  if ((InputHash(std::span<const uint8_t>(data, size)) >> 31) != 0) return {classic::DefaultEqualizerWindow()};
+  return {classic::DefaultMainWindow()};
+#else
+  return {classic::DefaultMainWindow(), classic::DefaultEqualizerWindow()};
+#endif
+}
+
+void Run(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  SheetColours().Clear();
+  std::array<std::optional<TBitmap>, kSheetCount> whole;
+  int64_t pixels_left = kMaxInputPixels;
+  for (size_t i = 0; i < kSheetCount; ++i) whole[i] = MakeSheet(in, static_cast<Sheet>(i), pixels_left);
+  classic::VisColors colours{};
+  for (classic::Rgb& colour : colours) colour = classic::Rgb{in.Byte(), in.Byte(), in.Byte()};
+  const std::string_view title = in.Bytes(in.Byte() % 64);
+  const std::vector<std::vector<classic::WindowStep>> windows = WindowsToCompose(data, size);
+
+  // Every sheet as made, even one of no pixels (the conversion never passes those on, but the
+  // pictures must not depend on it); without one, this is the case below.
+  SheetBitmaps as_made{};
+  bool some_empty = false;
+  for (size_t i = 0; i < kSheetCount; ++i) {
+    as_made[i] = whole[i] ? &*whole[i] : nullptr;
+    some_empty = some_empty || (whole[i] && whole[i]->Empty());
+  }
+  if (some_empty) {
+    for (const auto& steps : windows) {
+      CheckPicture(classic::ComposeWindow(steps, as_made, title));
+    }
+  }
+
+  // As the conversion keeps them: a sheet of no pixels does not read; a sheet larger than the
+  // part its layout reads is cut to that part (and one with no sprites is not kept). The cut
+  // sheets must give the pictures the whole ones give.
+  SheetBitmaps read{};
+  SheetBitmaps cut{};
+  std::array<std::optional<TBitmap>, kSheetCount> cuts;
+  bool some_cut = false;
+  for (size_t i = 0; i < kSheetCount; ++i) {
+    if (!whole[i] || whole[i]->Empty()) continue;
+    read[i] = cut[i] = &*whole[i];
+    const Rect bounds = classic::LayoutBounds(static_cast<Sheet>(i));
+    if (bounds.w == 0 || bounds.h == 0) {
+      cut[i] = nullptr;
+    } else if (whole[i]->Width() > bounds.w || whole[i]->Height() > bounds.h) {
+      cuts[i] = CropBitmap(*whole[i], 0, 0, std::min(whole[i]->Width(), bounds.w), std::min(whole[i]->Height(), bounds.h));
+      cut[i] = &*cuts[i];
+      some_cut = true;
+    }
+  }
+  const classic::SheetsPresent present = classic::PresentSheets(read);
+  for (const auto& steps : windows) {
+    const TBitmap from_whole = classic::ComposeWindow(steps, read, title);
+    CheckPicture(from_whole);
+    if (some_cut) FUZZ_CHECK(SamePictures(classic::ComposeWindow(steps, cut, title), from_whole));
+  }
+  CheckCss(classic::ClassicCss(present, colours, classic::Regions{}), present, colours);
+}
+
+}  // namespace
+}  // namespace skinslice::fuzz
+
+// Each input allocates and frees a few megabytes (sheets, pictures); ASan's default quarantine of
+// 256 MB keeps all that memory cold, 16 MB still holds what one input frees.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  skinslice::fuzz::Run(data, size);
+  return 0;
+}
