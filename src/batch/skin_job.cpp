@@ -20,6 +20,7 @@
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
 #include "platform/output_folder.h"
+#include "platform/sys_io.h"
 #include "platform/system_errors.h"
 #include "text/text_file.h"
 
@@ -68,11 +69,12 @@ public:
     return OutputFolder::FromDescriptor(MakeFolderIn(fd_, name, path), path);
   }
 
-  // The folder itself, for the files at its top.
-  OutputFolder Top() const {
-    const int fd = ::dup(fd_);
-    if (fd < 0) Raise<EOutputFolderError>("Cannot open folder \"" + path_ + "\". " + SysErrorText(errno));
-    return OutputFolder::FromDescriptor(fd, path_);
+  // Writes a file at the folder's top whole, retrying short writes, as the report is written.
+  void WriteWhole(const char* name, std::string_view bytes) const {
+    const int fd = sysio::OpenAt(fd_, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int err = fd < 0 ? errno : WriteAll(fd, bytes);
+    if (fd >= 0 && sysio::Close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) Raise<EOutputFolderError>("Cannot write file \"" + path_ + "/" + name + "\". " + SysErrorText(err));
   }
 
 private:
@@ -199,15 +201,9 @@ void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const Jo
   {
     const SkinFolder folder(made.TakeDescriptor(), path);
     ConvertFrom(source, record, folder, settings.classic);
-    try {
-      WriteTextFile(folder.Top(), kFolderRecordName, FolderRecordJson(record, settings));
-    } catch (const EOutputFolderError&) {
-      throw;
-    } catch (const Exception& error) {
-      // Without its skin.json the folder would pass for somebody else's: it is not put in place.
-      Fail(record, error, kFolderRecordName);
-      return;
-    }
+    // Last: the folder is complete. Without it the folder would pass for somebody else's, so
+    // when it cannot be written the folder is not put in place.
+    folder.WriteWhole(kFolderRecordName, FolderRecordJson(record, settings));
   }
   if (const int err = SwapInFolder(place.work, made.Name().c_str(), place.outdir, record.name.c_str(), replace); err != 0) {
     Raise<EOutputFolderError>("Cannot put folder \"" + path + "\" in place. " + SysErrorText(err));
