@@ -293,7 +293,10 @@ describe("gallery over a loopback server", () => {
     assert.ok(failed.length > 0 && notSkins.length > 0);
     for (const r of failed) {
       const c = cards.find((card) => card.name === r.name);
-      assert.deepEqual([c.errorClass, c.errorMessage, c.errorFile], [r.error.class, r.error.message, r.error.file], r.name);
+      // As the report says, but with the archive's file name for the path it was given by.
+      const published = (text) => text.replaceAll(r.source, fileName(r.source));
+      assert.deepEqual([c.errorClass, c.errorMessage, c.errorFile], [r.error.class, published(r.error.message), published(r.error.file)], r.name);
+      assert.ok(r.error.file.startsWith("/"), "the report keeps the path");
       assert.ok(c.errorMessage.includes("broken.wsz"), "the message names the archive");
     }
     for (const r of notSkins) {

@@ -111,6 +111,8 @@ def pack(variant, name, folder=""):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for file in sorted(os.listdir(os.path.join(stage, variant))):
             z.write(os.path.join(stage, variant, file), folder + file)
+        # Not an input: it keeps archives of the same files apart (no two are duplicates).
+        z.writestr("readme.txt", name)
 pack("sample", b"sample.wsz", "Sample Skin/")
 pack("tinted", b"tinted.wsz")
 pack("colours", b"colours.wsz")
