@@ -5,12 +5,14 @@
 # folder, run skinslice, move web/ out) and the batch on two threads, all without classic/ so that
 # every contender writes the same files; then the batch with classic/ against the same run without
 # it, and the classic sheets' PNG sizes against 24-bit PNGs of the same sheets; measures peak
-# memory for a small and a large collection and counts instructions with callgrind. Everything it prints is
-# also kept in build/bench/batch-results/.
+# memory for a small and a large collection and counts instructions with callgrind; and the
+# second run over an unchanged OUTDIR, which keeps every folder, against the first. Everything it
+# prints is also kept in build/bench/batch-results/.
 #
 #   scripts/bench_batch.sh                            1,000 and 5,000 archives, 5 rounds
 #   BATCH_COUNT=1000 BATCH_LARGE=5000 BATCH_ROUNDS=5 BATCH_SCALING_ROUNDS=10 scripts/bench_batch.sh
 #   BENCH_CXXFLAGS=... scripts/bench_batch.sh          extra compiler flags for build/bench
+#   BATCH_SECOND_RUN_ONLY=1 scripts/bench_batch.sh      the second run's section alone
 #
 # The machine is shared: every round runs each contender once, in a new random order, and the
 # figures are medians over the rounds; ratios are taken per round (both sides of a ratio ran
@@ -29,7 +31,7 @@ profile_count=${BATCH_PROFILE_COUNT:-50}
 bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h hyperfine:hyperfine time:/usr/bin/time \
   valgrind:valgrind python3:python3 unzip:unzip \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h
 
 section() { printf '\n== %s\n' "$*"; }
 
@@ -54,11 +56,47 @@ section "machine"
   echo "load average at start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 } | tee "$results/machine.txt"
 
+# The first run into an empty OUTDIR against a second run of the same command over what the first
+# wrote: CPU time (user + system) and wall time, -j 1 and -j 2, each pair in a round of its own.
+second_run() {
+  section "second run over an unchanged OUTDIR: $rounds rounds of $count archives, -j 1 and -j 2"
+  local round jobs out=$work/out/second
+  for round in $(seq 1 "$rounds"); do
+    for jobs in 1 2; do
+      rm -rf "$out"
+      /usr/bin/time -f '%U %S %e' -o "$work/first.time" "$batch" -q -j "$jobs" -o "$out" "$coll/archives"
+      /usr/bin/time -f '%U %S %e' -o "$work/second.time" "$batch" -q -j "$jobs" -o "$out" "$coll/archives"
+      reused=$(grep -c '"reused":true' "$out/report.jsonl")
+      ((reused == count)) || { echo "the second run kept $reused of $count folders" >&2; exit 1; }
+      printf '%s\t%s\t%s\t%s\n' "$round" "$jobs" "$(cat "$work/first.time")" "$(cat "$work/second.time")" |
+        tee -a "$results/second-run.tsv"
+    done
+  done
+  rm -rf "$out"
+  python3 - "$results/second-run.tsv" "$count" <<'PY' | tee "$results/second-run.txt"
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+for jobs in ("1", "2"):
+    mine = [[float(x) for x in r[2:]] for r in rows if r[1] == jobs]
+    first_cpu = [r[0] + r[1] for r in mine]
+    second_cpu = [r[3] + r[4] for r in mine]
+    ratio = statistics.median(s / f for f, s in zip(first_cpu, second_cpu))
+    print(f"-j {jobs}, {sys.argv[2]} archives: first run CPU {statistics.median(first_cpu):.2f} s "
+          f"(wall {statistics.median(r[2] for r in mine):.2f} s), second run CPU {statistics.median(second_cpu):.3f} s "
+          f"(wall {statistics.median(r[5] for r in mine):.3f} s): {100 * ratio:.1f}% of the first (median of per-round ratios)")
+PY
+}
+
 section "collections"
 coll=$work/coll-$count
 coll_large=$work/coll-$large
 coll_profile=$work/coll-$profile_count
 python3 "$root/scripts/make_collection.py" "$root/examples/sample-skin" "$coll/archives" "$count" --unpacked "$coll/unpacked"
+if [[ -n ${BATCH_SECOND_RUN_ONLY:-} ]]; then
+  second_run
+  rm -rf "$work"
+  exit 0
+fi
 python3 "$root/scripts/make_collection.py" "$root/examples/sample-skin" "$coll_large/archives" "$large"
 python3 "$root/scripts/make_collection.py" "$root/examples/sample-skin" "$coll_profile/archives" "$profile_count" \
   --unpacked "$coll_profile/unpacked"
@@ -115,7 +153,7 @@ section "the same bytes every way"
 bash "$work/skinslice-loop.sh"
 bash "$work/unzip-loop.sh" "$work/out/unzip"
 diff -r -x report.jsonl -x skin.json "$work/out/archives" "$work/out/folders"
-diff -r -x report.jsonl -x classic "$work/out/archives" "$work/out/unzip"
+diff -r -x report.jsonl -x classic -x skin.json "$work/out/archives" "$work/out/unzip"
 for dir in "$coll"/unpacked/*/; do diff -r "$dir/web" "$work/out/archives/$(basename "$dir")/web"; done
 converted=$(grep -c '"outcome":"converted"' "$work/out/archives/report.jsonl")
 ((converted == count)) || { echo "only $converted of $count skins converted" >&2; exit 1; }
@@ -188,6 +226,8 @@ for kind in archives unpacked; do
   callgrind_annotate --inclusive=yes "$results/callgrind-$kind.out" >"$results/callgrind-$kind-inclusive.txt" 2>/dev/null
 done
 rm -rf "$work/out/cg"
+
+second_run
 
 section "report"
 python3 "$root/scripts/bench_batch_report.py" "$results" "$count" "$profile_count" | tee "$results/report.md"

@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h \
   pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp \
-  nlohmann-json3-dev:/usr/include/nlohmann/json.hpp \
+  nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h \
   dpkg-dev:dpkg-shlibdeps file:file gzip:gzip binutils:strip
 
 # Debian's hardening flags (stack protector, fortified functions, read-only relocations,

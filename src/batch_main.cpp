@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Converts skin archives (.wsz, .zip), skin folders and collection folders; each skin goes to\n"
                "OUTDIR/<name>/web/ exactly as skinslice writes it, its classic windows to OUTDIR/<name>/classic/,\n"
                "and OUTDIR/report.jsonl says what became of every skin.\n\n"
-               "Exit status: 0 every skin converted, 1 some failed or were not skins, 2 usage error or OUTDIR\n"
-               "cannot be written, 130 interrupted.",
+               "Exit status: 0 every skin converted (or a duplicate of one), 1 some failed or were not skins,\n"
+               "2 usage error or OUTDIR cannot be written, 130 interrupted.",
                "skinslice-batch"};
   app.add_option("-o,--output", options.output, "Output folder OUTDIR (made when missing)")->required()->type_name("OUTDIR");
   app.add_option("-j,--jobs", options.jobs, "Worker threads (default: the number of processors)")
@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
                "Leave out OUTDIR/<name>/classic/: the main window and\n"
                "equalizer's sheets as PNG files, classic.css, the two\n"
                "windows as pictures and skin.json");
+  app.add_flag("--force", options.force,
+               "Convert every skin again, even when OUTDIR holds an\n"
+               "earlier run's folder of the same input, version and\n"
+               "options (otherwise kept as it is)");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
   app.set_version_flag("-V,--version", "skinslice-batch " SKINSLICE_VERSION);
   try {
@@ -49,5 +53,6 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : skinslice::batch::kCannotRun;
   }
   options.classic = !no_classic;
+  options.version = SKINSLICE_VERSION;
   return skinslice::batch::RunBatch(options);
 }

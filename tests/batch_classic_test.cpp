@@ -4,15 +4,19 @@
 // --no-classic, and failures to write classic/.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "classic/genex_colors.h"
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
@@ -20,6 +24,7 @@
 #include "support/bmp_writer.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
+#include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test {
@@ -276,7 +281,9 @@ TEST(ClassicBatch, NoClassicLeavesItOut) {
   const nlohmann::json record = RunOnFolder(dir, {"--no-classic"});
   EXPECT_EQ(record["outcome"], "converted");
   EXPECT_EQ(record["classic_files"], 0);
-  EXPECT_EQ(NamesIn(dir / "out" / "skin"), std::set<std::string>{"web"});
+  // The folder's own skin.json (which says so) beside web/.
+  EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"skin.json", "web"}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(dir / "out" / "skin" / "skin.json"))["options"]["classic"], false);
   EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, dir / "out", SampleSkin()));
 
   // A skin of classic files only is still a skin, with web/ alone.
@@ -284,7 +291,7 @@ TEST(ClassicBatch, NoClassicLeavesItOut) {
   WriteSkinFolder(classic_only / "skin", {{"main.bmp", SampleSkin().at("main.bmp")}});
   const nlohmann::json only = RunOnFolder(classic_only, {"--no-classic"});
   EXPECT_EQ(only["outcome"], "converted");
-  EXPECT_EQ(NamesIn(classic_only / "out" / "skin"), std::set<std::string>{"web"});
+  EXPECT_EQ(NamesIn(classic_only / "out" / "skin"), (std::set<std::string>{"skin.json", "web"}));
 }
 
 TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
@@ -332,11 +339,28 @@ TEST(ClassicBatch, RightsFollowTheUmask) {
 
 // A file that cannot be written fails the skin naming it, as in web/; a link in place of classic/
 // is refused and its target left as it was.
+// classic.css cannot be created, as when a folder stands at its name (the skin's folder is made
+// anew by each run, so the fault is injected).
+int ClassicCssIsAFolder(int dir, const char* name, int flags, mode_t mode) {
+  if (std::string_view(name) == "classic.css") {
+    errno = EISDIR;
+    return -1;
+  }
+  return ::openat(dir, name, flags, mode);
+}
+
 TEST(ClassicBatch, FailuresToWriteClassicFailTheSkin) {
   TempDir dir;
   WriteSkinFolder(dir / "skin", SampleSkin());
-  fs::create_directories(dir / "out" / "skin" / "classic" / "classic.css");
-  const nlohmann::json record = RunOnFolder(dir);
+  batch::BatchOptions options;
+  options.inputs = {(dir / "skin").string()};
+  options.output = (dir / "out").string();
+  options.quiet = true;
+  {
+    const ScopedSysHooks hooks(ScopedSysHooks::With(&ClassicCssIsAFolder, nullptr, nullptr));
+    EXPECT_EQ(batch::RunBatch(options), batch::kSomeNotConverted);
+  }
+  const nlohmann::json record = ReadReport(dir / "out").at(0);
   EXPECT_EQ(record["outcome"], "failed");
   ASSERT_TRUE(record["error"].is_object());
   EXPECT_EQ(record["error"]["file"], "classic/classic.css");

@@ -191,7 +191,7 @@ TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
     const nlohmann::json skin = DataLineObject(line);
     EXPECT_EQ(skin["name"], ValidUtf8(record.name));
     EXPECT_EQ(skin["href"], "%3C_script%3E%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%E9");
-    EXPECT_EQ(skin["source"], ValidUtf8(record.source));
+    EXPECT_EQ(skin["source"], ValidUtf8(record.source.substr(std::string("coll/").size())));  // the file name
     EXPECT_EQ(skin["outcome"], batch::OutcomeText(outcome));
     if (outcome == Outcome::kFailed) {
       EXPECT_EQ(skin["error"], nlohmann::json({{"class", "EArchiveError"},
@@ -253,7 +253,11 @@ struct Collection {
 
   Collection() {
     for (const std::string name : {"<img src=x onerror=alert(1)>", "assets", "index.html", "Sample", "caf\xE9"}) {
-      WriteSkinFolder(inputs / name, SampleSkin());
+      // Each its own skin, not a duplicate of the others: a section of pledit.txt that nothing reads.
+      SkinFiles files = SampleSkin();
+      const std::string own = "\r\n[Copy]\r\nname=" + name + "\r\n";
+      files["pledit.txt"].insert(files["pledit.txt"].end(), own.begin(), own.end());
+      WriteSkinFolder(inputs / name, files);
     }
     WriteBytes(inputs / broken, std::vector<uint8_t>(200, 0x5A));
   }
@@ -300,7 +304,24 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
     SCOPED_TRACE(record["name"].get<std::string>());
     EXPECT_TRUE(InertInScript(lines[i]));
     const nlohmann::json skin = DataLineObject(lines[i]);
-    for (const char* key : {"name", "source", "outcome", "error", "warnings", "files"}) EXPECT_EQ(skin[key], record[key]) << key;
+    for (const char* key : {"name", "md5", "sha256", "outcome", "duplicate_of", "reused", "warnings", "files"}) {
+      EXPECT_EQ(skin[key], record[key]) << key;
+    }
+    // The input's file name where the report has the path it was given by, in errors too.
+    const std::string source = record["source"];
+    const std::string file_name = fs::path(source).filename().string();
+    EXPECT_EQ(skin["source"], file_name);
+    if (record["error"].is_object()) {
+      const auto published = [&](std::string text) {
+        for (size_t at = text.find(source); at != std::string::npos; at = text.find(source, at)) text.replace(at, source.size(), file_name);
+        return text;
+      };
+      EXPECT_EQ(skin["error"]["class"], record["error"]["class"]);
+      EXPECT_EQ(skin["error"]["message"], published(record["error"]["message"]));
+      EXPECT_EQ(skin["error"]["file"], published(record["error"]["file"]));
+    } else {
+      EXPECT_EQ(skin["error"], record["error"]);
+    }
 
     if (record["outcome"] != "converted") {
       EXPECT_EQ(record["outcome"], "failed");
@@ -339,7 +360,7 @@ TEST(GalleryBatch, WithoutTheOptionNothingOfItIsWritten) {
   for (const char* skin : {"assets", "index.html", "Sample"}) {
     std::set<std::string> inside;
     for (const auto& entry : fs::directory_iterator(c.outdir / skin)) inside.insert(NameOf(entry.path()));
-    EXPECT_EQ(inside, (std::set<std::string>{"classic", "web"})) << skin;
+    EXPECT_EQ(inside, (std::set<std::string>{"classic", "skin.json", "web"})) << skin;
   }
 }
 
@@ -364,7 +385,11 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
          fs::create_symlink(e / "data.js", o / "assets" / "gallery-data.js");
        },
        "assets/gallery-data.js", "It is a symbolic link"},
-      {"a folder at a skin's page", [](const fs::path& o, const fs::path&) { fs::create_directories(o / "Sample" / "index.html"); },
+      // In the folder an earlier run made for the skin, which this run keeps.
+      {"a folder at a skin's page", [](const fs::path& o, const fs::path&) {
+         ASSERT_EQ(RunSkinsliceBatch(o.parent_path(), {"-q", "-o", o.string(), (o.parent_path() / "Sample").string()}).exit_status, 0);
+         fs::create_directories(o / "Sample" / "index.html");
+       },
        "Sample/index.html", "Is a directory"},
   };
   for (const Case& c : cases) {

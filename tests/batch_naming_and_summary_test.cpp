@@ -108,14 +108,17 @@ TEST(BatchLines, CountsDurationsAndTheSummary) {
   EXPECT_EQ(Duration(723), "12 min 3 s");
   EXPECT_EQ(Duration(7500), "2 h 5 min");
 
-  Tally tally{70123, 69800, 250, 73};
-  EXPECT_EQ(SummaryLine(tally, 723), "70,123 skins: 69,800 converted, 250 failed, 73 not skins, in 12 min 3 s");
+  Tally tally{70123, 69780, 250, 73, 20};
+  EXPECT_EQ(SummaryLine(tally, 723), "70,123 skins: 69,780 converted, 20 duplicates, 250 failed, 73 not skins, in 12 min 3 s");
   Tally one{1, 0, 0, 1};
-  EXPECT_EQ(SummaryLine(one, 0.2), "1 skin: 0 converted, 0 failed, 1 not a skin, in 0 s");
+  EXPECT_EQ(SummaryLine(one, 0.2), "1 skin: 0 converted, 0 duplicates, 0 failed, 1 not a skin, in 0 s");
+  Tally again{4, 3, 0, 0, 1, 2};
+  EXPECT_EQ(SummaryLine(again, 1), "4 skins: 3 converted (2 reused), 1 duplicate, 0 failed, 0 not skins, in 1 s");
 
   Tally half{100, 40, 8, 2};
   EXPECT_EQ(ProgressLine(half, 10), "50/100 skins  5.0/s  10 s left  8 failed");
   EXPECT_EQ(ProgressLine(Tally{100, 0, 0, 0}, 0), "0/100 skins  0 failed");
+  EXPECT_EQ(ProgressLine(Tally{100, 30, 8, 2, 10}, 10), "50/100 skins  5.0/s  10 s left  8 failed");  // duplicates are done too
 }
 
 }  // namespace

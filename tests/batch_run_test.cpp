@@ -91,11 +91,15 @@ void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expe
     if (!expected[i].error_class.empty()) {
       EXPECT_EQ(records[i]["error"].value("class", ""), expected[i].error_class) << records[i].dump();
     }
-    if (expected[i].outcome != "not a skin" && expected[i].error_class != "EArchiveError") {
+    if (expected[i].outcome != "not a skin" && expected[i].outcome != "duplicate" &&
+        expected[i].error_class != "EArchiveError") {
       folders.insert(expected[i].name);
     }
   }
-  EXPECT_EQ(NamesIn(outdir), folders);
+  // The work folder goes at the end of a run, but stays after a run that was killed.
+  std::set<std::string> names = NamesIn(outdir);
+  names.erase(".skinslice-work");
+  EXPECT_EQ(names, folders);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,24 +341,24 @@ TEST(BatchReport, AnOlderLongerReportIsReplacedWhole) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Links in OUTDIR: never followed. A link at an output file name fails the skin as skinslice
-// fails on it; a link in place of the skin's folder or of its web folder fails it before
-// anything is written. The link's target stays as it was.
+// Links in OUTDIR: never followed. A skin's folder is made anew and takes the place of the old
+// one, so a link planted in a folder of an earlier run goes with that folder, and its target
+// stays as it was; a link in a folder this program did not write, or in place of the skin's
+// folder, fails the skin before anything is written.
 
 struct LinkCase {
   std::string name;
   std::string link;       // below OUTDIR
   bool target_is_folder;  // else a file
-  std::string error_class;
-  bool as_skinslice;      // the same error as skinslice with the same link in its web folder
-  std::string file;       // the error's file, when the case says: an output file is web/<file>
+  bool in_earlier_run;    // planted in the folder of an earlier run (else in a folder of nobody's)
+  bool refused = !in_earlier_run;  // else the skin's folder is replaced, link and all
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkInOutdir : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
+TEST_P(LinkInOutdir, IsNeverFollowedAndItsTargetUntouched) {
   const LinkCase& c = GetParam();
   TempDir root;
   WriteSkinFolder(root / "skin", Sample());
@@ -364,69 +368,52 @@ TEST_P(LinkInOutdir, IsRefusedAndItsTargetUntouched) {
   } else {
     WriteText(target, "the link's target");
   }
+  if (c.in_earlier_run) {
+    // An earlier run converted another skin under the same name.
+    WriteSkinFolder(root / "earlier" / "skin", Sample({"pledit.txt"}));
+    ASSERT_EQ(RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "earlier/skin"}).exit_status, 0);
+  }
   const fs::path link = root / "out" / c.link;
   fs::create_directories(link.parent_path());
+  fs::remove_all(link);
   fs::create_symlink(target, link);
   const FileTree target_before = c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}};
 
   const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin"});
 
-  EXPECT_EQ(run.exit_status, 1) << run.standard_error;
-  EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(SameTree(c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}}, target_before));
   const auto records = ReadReport(root / "out");
   ASSERT_EQ(records.size(), 1u);
   const auto& record = records[0];
+  if (!c.refused) {
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link)));
+    ExpectRecords(root / "out", {{"skin", "skin", "converted", Sample()}});
+    return;
+  }
+  EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+  EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(record["outcome"], "failed");
   ASSERT_TRUE(record["error"].is_object()) << record.dump();
-  EXPECT_EQ(record["error"]["class"], c.error_class);
-  if (!c.file.empty()) {
-    EXPECT_EQ(record["error"]["file"], c.file);
-  }
-
-  // The files written before the refusal are counted and are skinslice's.
-  const fs::path web = root / "out" / "skin" / "web";
-  size_t written = 0;
-  if (fs::is_directory(fs::symlink_status(web))) {
-    for (const auto& entry : fs::directory_iterator(web)) written += entry.is_symlink() ? 0 : 1;
-  }
-  EXPECT_EQ(record["files"], written);
-
-  if (c.as_skinslice) {
-    TempDir single;
-    WriteSkinFolder(single.Path(), Sample());
-    fs::create_directories(single / "web");
-    fs::create_symlink(target, single / "web" / fs::path(c.link).filename());
-    const RunResult oracle = RunSkinslice(single.Path());
-    const auto report = ParseErrorReport(oracle.standard_error);
-    ASSERT_TRUE(report.has_value()) << oracle.standard_error;
-    EXPECT_EQ(record["error"]["class"], report->class_name);
-    // The same message, but for where the folder is and the full stop the report adds.
-    std::string message = report->message.substr(0, report->message.size() - 1);
-    const std::string single_web = fs::canonical(single / "web").string();
-    if (const size_t at = message.find(single_web); at != std::string::npos) {
-      message.replace(at, single_web.size(), fs::canonical(web).string());
-    }
-    EXPECT_EQ(record["error"]["message"], message);
-    for (const auto& entry : fs::directory_iterator(web)) {
-      if (entry.is_symlink()) continue;
-      EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(single / "web" / entry.path().filename()))
-          << entry.path().filename();
-    }
-    EXPECT_TRUE(SameTree(c.target_is_folder ? ReadTree(target) : FileTree{{"", ReadBytes(target)}}, target_before));
-  } else {
-    EXPECT_EQ(record["files"], 0);
-  }
+  EXPECT_EQ(record["error"]["class"], "EOutputFolderError");
+  EXPECT_NE(record["error"]["message"].get<std::string>().find("\"out/skin\""), std::string::npos) << record.dump();
+  EXPECT_EQ(record["files"], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, LinkInOutdir,
     ::testing::Values(
-        LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, "EFCreateError", true, "web/gen_tal.png"},
-        LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, "EFCreateError", true, "web/avs_br.png"},
-        LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, "EInOutError", true, "web/pledit.css"},
-        LinkCase{"web", "skin/web", true, "EOutputFolderError", false, ""},
-        LinkCase{"the skin's folder", "skin", true, "EOutputFolderError", false, ""}),
+        LinkCase{"a PNG name in web", "skin/web/gen_tal.png", false, false},
+        LinkCase{"the last PNG name in web", "skin/web/avs_br.png", false, false},
+        LinkCase{"the stylesheet name in web", "skin/web/pledit.css", false, false},
+        LinkCase{"web", "skin/web", true, false},
+        LinkCase{"the skin's folder", "skin", true, false},
+        LinkCase{"a PNG name in an earlier run's web", "skin/web/gen_tal.png", false, true},
+        LinkCase{"the stylesheet name in an earlier run's web", "skin/web/pledit.css", false, true},
+        LinkCase{"an earlier run's web", "skin/web", true, true},
+        LinkCase{"an earlier run's classic", "skin/classic", true, true},
+        // Its skin.json, not to be read through a link, no longer says the folder is the program's.
+        LinkCase{"an earlier run's skin.json", "skin/skin.json", false, true, true}),
     CaseName<LinkCase>);
 
 // ---------------------------------------------------------------------------------------------
@@ -471,16 +458,32 @@ INSTANTIATE_TEST_SUITE_P(Batch, FolderModes, ::testing::Values(mode_t{022}, mode
 
 class BatchInterrupt : public ::testing::TestWithParam<int> {};
 
-TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
+// name with the letters of its stem in upper case where the bits of variant, from bit first on,
+// are set; first moves past its letters.
+std::string CaseVariant(const std::string& name, unsigned variant, unsigned& first) {
+  std::string varied = name;
+  for (size_t i = 0; i < varied.size() && varied[i] != '.'; ++i) {
+    if (std::isalpha(static_cast<unsigned char>(varied[i])) == 0) continue;
+    if (first < 32 && (variant >> first & 1) != 0) varied[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(varied[i])));
+    ++first;
+  }
+  return varied;
+}
+
+TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkinsThatTheNextRunKeeps) {
   constexpr int kSkins = 2000;
   TempDir root;
-  fs::create_directories(root / "coll");
-  WriteBytes(root / "skin.wsz", ArchiveOf(Sample()));
-  // Hard links: a big collection that takes no room.
+  WriteSkinFolder(root / "files", Sample());
+  // Hard links: a big collection that takes no room. Each skin folder spells its names in its own
+  // letter case, so that no two are duplicates.
   for (int i = 0; i < kSkins; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "skin%04d.wsz", i);
-    fs::create_hard_link(root / "skin.wsz", root / "coll" / name);
+    std::snprintf(name, sizeof name, "skin%04d", i);
+    fs::create_directories(root / "coll" / name);
+    unsigned bit = 0;
+    for (const auto& [file, bytes] : Sample()) {
+      fs::create_hard_link(root / "files" / file, root / "coll" / name / CaseVariant(file, static_cast<unsigned>(i), bit));
+    }
   }
   StartedProgram batch(SkinsliceBatchExecutable(), root.Path(), {"-j", "2", "-o", "out", "coll"});
   const fs::path report = root / "out" / "report.jsonl";
@@ -501,9 +504,21 @@ TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkins) {
   for (size_t i = 0; i < records.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "skin%04zu", i);
-    expected.push_back({name, "coll/" + std::string(name) + ".wsz", "converted", Sample()});
+    expected.push_back({name, "coll/" + std::string(name), "converted", Sample()});
   }
   ExpectRecords(root / "out", expected);
+
+  // The next run keeps what the stopped one finished and converts the rest.
+  const size_t finished = records.size();
+  const RunResult next = RunSkinsliceBatch(root.Path(), {"-q", "-j", "2", "-o", "out", "coll"});
+  EXPECT_EQ(next.exit_status, 0) << next.standard_error;
+  const auto all = ReadReport(root / "out");
+  ASSERT_EQ(all.size(), static_cast<size_t>(kSkins));
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]["outcome"], "converted") << all[i].dump();
+    EXPECT_EQ(all[i]["reused"], i < finished) << all[i].dump();
+  }
+  EXPECT_FALSE(fs::exists(root / "out" / ".skinslice-work"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchInterrupt, ::testing::Values(SIGINT, SIGTERM),
@@ -605,7 +620,7 @@ TEST(BatchSummary, CountsTheOutcomesUnlessQuiet) {
   args.insert(args.end(), inputs.begin(), inputs.end());
   const RunResult loud = RunSkinsliceBatch(root.Path(), args);
   EXPECT_EQ(loud.standard_output, "");
-  EXPECT_TRUE(loud.standard_error.starts_with("4 skins: 2 converted, 1 failed, 1 not a skin, in "))
+  EXPECT_TRUE(loud.standard_error.starts_with("4 skins: 1 converted, 1 duplicate, 1 failed, 1 not a skin, in "))
       << loud.standard_error;
 
   args.insert(args.begin(), "-q");
@@ -640,7 +655,7 @@ TEST_P(ProgressOnTerminal, IsShownOnlyWhenStandardErrorIsOne) {
   const TerminalRun run = RunOnTerminal(SkinsliceBatchExecutable(), root.Path(), args, c.on_terminal);
 
   EXPECT_EQ(run.exit_status, 0) << run.terminal << run.other;
-  const std::string summary = "2 skins: 2 converted, 0 failed, 0 not skins, in ";
+  const std::string summary = "2 skins: 2 converted, 0 duplicates, 0 failed, 0 not skins, in ";
   const std::string& standard_error = c.on_terminal == TerminalStream::kStandardError ? run.terminal : run.other;
   const std::string& standard_output = c.on_terminal == TerminalStream::kStandardError ? run.other : run.terminal;
   EXPECT_EQ(standard_output, "");

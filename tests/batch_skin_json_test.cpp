@@ -31,20 +31,24 @@ ClassicSummary SmallSummary() {
 
 TEST(SkinJson, WritesTheSummaryAsOneLine) {
   const std::string expected =
-      "{\"inputs\":[{\"name\":\"main.bmp\",\"file\":\"Skin/MAIN.BMP\"},{\"name\":\"region.txt\",\"file\":\"Region.txt\"}],"
+      "{\"md5\":null,\"sha256\":null,\"inputs\":[{\"name\":\"main.bmp\",\"file\":\"Skin/MAIN.BMP\"},{\"name\":\"region.txt\",\"file\":\"Region.txt\"}],"
       "\"sheets\":[{\"file\":\"Skin/MAIN.BMP\",\"png\":\"main.png\",\"width\":275,\"height\":116}],"
       "\"vis_colors\":[" + std::string(kDefaultVisText) + "],"
       "\"regions\":{\"normal\":[[[0,0],[275,0],[275,116]],[[-3,4],[5,6],[7,8],[9,10]]],\"window_shade\":[],"
       "\"equalizer\":[],\"equalizer_ws\":[[[1,2],[3,4],[5,6]]]},"
       "\"genex_colors\":null}\n";
   EXPECT_EQ(SkinJson(SmallSummary()), expected);
+  // The input's digests come first.
+  const Digests digests{std::string(32, 'a'), std::string(64, 'b')};
+  EXPECT_EQ(SkinJson(SmallSummary(), digests),
+            "{\"md5\":\"" + digests.md5 + "\",\"sha256\":\"" + digests.sha256 + "\"," + expected.substr(expected.find("\"inputs\"")));
 }
 
 TEST(SkinJson, EmptySummaryKeepsEveryKey) {
   const Json json = Json::parse(SkinJson(ClassicSummary{}));
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"inputs", "sheets", "vis_colors", "regions", "genex_colors"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"md5", "sha256", "inputs", "sheets", "vis_colors", "regions", "genex_colors"}));
   EXPECT_EQ(json["inputs"], Json::array());
   EXPECT_EQ(json["sheets"], Json::array());
   EXPECT_EQ(json["vis_colors"].size(), 24u);

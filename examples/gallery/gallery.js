@@ -1,19 +1,31 @@
 // The gallery of a converted collection (skinslice-batch --gallery), OUTDIR/assets/gallery.js.
 //
 // assets/gallery-data.js calls S() once per skin, in report order, with
-//   { name, href, source, outcome: "converted" | "failed" | "not a skin",
-//     error: null | { class, message, file }, warnings: [{ code, file, message }], files, sheets,
-//     main_window, classic }
-// where href is the skin's folder as a URL segment, sheets the stems of the sheets it has, and
-// main_window tells that classic/window-main.png was written. Collections run to tens of thousands of
-// skins, so only the cards near the visible part of the list are built (all cards have one size,
-// which makes the list's height known without them), their images load lazily, and a card that
-// leaves the page drops its images' requests. Every text from the data goes into the page as text,
-// never as markup.
+//   { name, href, source, md5, sha256, outcome: "converted" | "failed" | "not a skin" | "duplicate",
+//     duplicate_of, reused, error: null | { class, message, file }, warnings: [{ code, file, message }],
+//     files, sheets, main_window, classic }
+// where href is the skin's folder as a URL segment, source the input's file name, sheets the stems
+// of the sheets it has, and main_window tells that classic/window-main.png was written. A
+// duplicate (an input with the bytes of an earlier one, named by duplicate_of) is no card of its
+// own: it joins the card of that skin as one more of its copies. Collections run to tens of
+// thousands of skins, so only the cards near the visible part of the list are built (all cards
+// have one size, which makes the list's height known without them), their images load lazily, and
+// a card that leaves the page drops its images' requests. Every text from the data goes into the
+// page as text, never as markup.
 "use strict";
 (() => {
   const records = [];
-  window.S = (record) => { records.push(record); };
+  const byName = new Map();
+  window.S = (record) => {
+    const first = record.outcome === "duplicate" ? byName.get(record.duplicate_of) : undefined;
+    if (first) {
+      first.copies.push(record);
+      return;
+    }
+    record.copies = [];
+    byName.set(record.name, record);
+    records.push(record);
+  };
 
   // ---- A window of the skin, assembled from its pieces -------------------------------------------
 
@@ -146,6 +158,14 @@
     const meta = element("p", "meta");
     meta.append(element("span", "outcome", record.outcome));
     if (converted) meta.append(element("span", "files", plural(record.files, "file", "files")));
+    if (record.copies.length > 0) {
+      // The same bytes under other names: the card stands for all of them.
+      name.append(element("span", "also", ` (also ${record.copies.map((c) => c.name).join(", ")})`));
+      name.title = [record, ...record.copies].map((c) => c.source).join("\n");
+      const copies = element("span", "copies", plural(record.copies.length + 1, "copy", "copies"));
+      copies.title = [record, ...record.copies].map((c) => c.name).join("\n");
+      meta.append(copies);
+    }
     const warnings = element("span", "warnings", plural(record.warnings.length, "warning", "warnings"));
     warnings.classList.toggle("some", record.warnings.length > 0);
     if (record.warnings.length > 0) {
@@ -171,7 +191,7 @@
   const gap = 12;
   const margin = 2;  // rows built above and below the visible ones
 
-  let lowerNames = [];
+  let lowerNames = [];  // per record: its names and its copies', with their file names
   let matching = [];  // indices into records
   let shown = new Map();  // record index -> card element
   let columns = 1;
@@ -244,14 +264,16 @@
     const failed = count(filters.failed);
     const notSkins = count(filters["not-a-skin"]);
     const warned = count(filters.warnings);
+    const duplicates = records.reduce((n, r) => n + r.copies.length, 0);
     if (records.length === 0) return "No skins.";
     return `${plural(records.length, "skin", "skins")}: ${converted.toLocaleString("en")} converted ` +
       `(${warned.toLocaleString("en")} with warnings), ${failed.toLocaleString("en")} failed, ` +
-      `${plural(notSkins, "not a skin", "not skins")}.`;
+      `${plural(notSkins, "not a skin", "not skins")}` +
+      (duplicates > 0 ? `; ${plural(duplicates, "more copy", "more copies")} of them.` : ".");
   }
 
   function start() {
-    lowerNames = records.map((r) => r.name.toLowerCase());
+    lowerNames = records.map((r) => [r, ...r.copies].flatMap((c) => [c.name, c.source]).join("\n").toLowerCase());
     document.getElementById("summary").textContent = summary();
     const state = { query: "", show: "all", ...(history.state?.gallery ?? {}) };
     const input = document.getElementById("filter-name");

@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +16,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "batch/gallery.h"
@@ -130,10 +133,71 @@ private:
   unsigned workers_done_ = 0;
 };
 
-void Count(Tally& tally, Outcome outcome) {
-  switch (outcome) {
+// Which input first had each input's bytes, decided in input order although inputs are read side
+// by side: an input's question waits until every earlier input has been read, which is never
+// long, since inputs are taken in order and reading one waits for nothing else.
+class FirstInputs {
+public:
+  explicit FirstInputs(size_t count) : known_(count, false), digests_(count) {}
+
+  // Tells the digest of input index (nothing: no identity, never a duplicate) and returns the
+  // earlier input with the same bytes, if any.
+  std::optional<size_t> Register(size_t index, const std::optional<Digests>& digests) {
+    std::unique_lock lock(mutex_);
+    known_[index] = true;
+    if (digests) digests_[index] = digests->sha256;
+    while (frontier_ < known_.size() && known_[frontier_]) {
+      if (digests_[frontier_]) first_.try_emplace(*digests_[frontier_], frontier_);
+      ++frontier_;
+    }
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return frontier_ > index; });
+    if (!digests) return std::nullopt;
+    const size_t first = first_.at(digests->sha256);
+    return first == index ? std::nullopt : std::optional(first);
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<bool> known_;
+  std::vector<std::optional<std::string>> digests_;
+  std::unordered_map<std::string, size_t> first_;
+  size_t frontier_ = 0;  // every input before it is known
+};
+
+// The work folder, emptied of what a stopped run left there: only names this program gives
+// (digits, or digits and ".old"), so that nothing else is ever removed.
+int OpenWorkFolder(int outdir) {
+  const int work = MakeFolderAt(outdir, kWorkFolderName);
+  if (work < 0) return -1;
+  const int listing_fd = ::dup(work);
+  DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    if (listing_fd >= 0) ::close(listing_fd);
+    return work;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name.ends_with(".old")) name.remove_suffix(4);
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      leftovers.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(listing);
+  for (const std::string& name : leftovers) RemoveTree(work, name.c_str());
+  return work;
+}
+
+void Count(Tally& tally, const SkinRecord& record) {
+  switch (record.outcome) {
     case Outcome::kConverted:
       ++tally.converted;
+      if (record.reused) ++tally.reused;
+      break;
+    case Outcome::kDuplicate:
+      ++tally.duplicates;
       break;
     case Outcome::kFailed:
       ++tally.failed;
@@ -194,6 +258,22 @@ int RunBatch(const BatchOptions& options) {
     return kCannotRun;
   }
 
+  const int work = OpenWorkFolder(outdir);
+  if (work < 0) {
+    Complain("cannot make the work folder \"" + outdir_path + "/" + kWorkFolderName + "\": " + FolderErrorText(errno));
+    return kCannotRun;
+  }
+  struct WorkCloser {
+    int outdir;
+    int fd;
+    ~WorkCloser() {
+      ::close(fd);
+      ::unlinkat(outdir, kWorkFolderName, AT_REMOVEDIR);  // stays when something could not be removed
+    }
+  } work_closer{outdir, work};
+  const JobPlace place{outdir, outdir_path, work, outdir_path + "/" + kWorkFolderName};
+  const JobSettings settings{ConversionSettings{options.version, options.classic}, options.force};
+
   // --gallery: the pages and the skins' data, written beside the report as it is.
   std::optional<Gallery> gallery;
   const auto gallery_failure = [&] { return "cannot write the gallery \"" + gallery->FailedPath() + "\": " + gallery->Error(); };
@@ -206,13 +286,14 @@ int RunBatch(const BatchOptions& options) {
   }
 
   std::vector<SkinInput> inputs = FindSkinInputs(options.inputs, options.recursive);
-  std::vector<std::string> reserved_names = {kReportFileName};
+  std::vector<std::string> reserved_names = {kReportFileName, kWorkFolderName};
   if (options.gallery) reserved_names.insert(reserved_names.end(), {kGalleryPageName, kGalleryAssetsName});
   MakeNamesUnique(inputs, reserved_names);
 
   InstallInterruptHandlers();
   std::atomic<size_t> next_input{0};
   Collector collector;
+  FirstInputs first_inputs(inputs.size());
   const unsigned jobs = std::max(1u, options.jobs);
   std::vector<std::jthread> workers;
   workers.reserve(jobs);
@@ -221,7 +302,9 @@ int RunBatch(const BatchOptions& options) {
       while (!g_interrupted.load()) {
         const size_t index = next_input.fetch_add(1);
         if (index >= inputs.size()) break;
-        collector.Put(index, ConvertSkinInput(inputs[index], outdir, outdir_path, options.classic));
+        const ReadInput read = ReadSkinInput(inputs[index]);
+        const std::optional<size_t> first = first_inputs.Register(index, read.digests);
+        collector.Put(index, first ? DuplicateRecord(read, inputs[*first].name) : ConvertSkinInput(read, place, settings, index));
       }
       collector.WorkerDone();
     });
@@ -235,7 +318,7 @@ int RunBatch(const BatchOptions& options) {
   bool report_failed = false;
   while (written < inputs.size() && workers_done < jobs) {
     for (const SkinRecord& record : collector.TakeInOrder(written, workers_done)) {
-      Count(tally, record.outcome);
+      Count(tally, record);
       if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
       if (gallery) gallery->Add(record);  // after a failure it writes nothing more
     }
@@ -243,7 +326,7 @@ int RunBatch(const BatchOptions& options) {
   }
   workers.clear();  // joins
   for (const SkinRecord& record : collector.TakeInOrder(written, workers_done, false)) {
-    Count(tally, record.outcome);
+    Count(tally, record);
     if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;
     if (gallery) gallery->Add(record);
   }
@@ -264,7 +347,7 @@ int RunBatch(const BatchOptions& options) {
     Complain("interrupted: the report holds the " + GroupedCount(tally.Done()) + " skins that finished");
     return kInterrupted;
   }
-  return tally.converted == tally.total ? kAllConverted : kSomeNotConverted;
+  return tally.converted + tally.duplicates == tally.total ? kAllConverted : kSomeNotConverted;
 }
 
 }  // namespace skinslice::batch

@@ -15,16 +15,20 @@ struct BatchOptions {
   bool recursive = false;
   bool gallery = false;             // also the pages of batch/gallery.h
   bool classic = true;              // OUTDIR/<name>/classic/ beside web/
+  bool force = false;               // convert again the skins whose earlier folders could be kept
+  std::string version;              // the program's, recorded in each skin's skin.json
 };
 
 // Exit statuses.
-inline constexpr int kAllConverted = 0;
+inline constexpr int kAllConverted = 0;        // converted, or duplicates of converted ones
 inline constexpr int kSomeNotConverted = 1;  // failed, or not a skin
 inline constexpr int kCannotRun = 2;         // usage error, OUTDIR cannot be made or written
 inline constexpr int kInterrupted = 130;     // SIGINT or SIGTERM: the report holds what finished
 
 // Names in OUTDIR that are not skins' folders.
 inline constexpr const char* kReportFileName = "report.jsonl";
+// Where skins' new folders are made before they take their places; removed at the end of a run.
+inline constexpr const char* kWorkFolderName = ".skinslice-work";
 
 // Runs the batch; messages go to standard error. Returns the exit status.
 int RunBatch(const BatchOptions& options);

@@ -37,6 +37,23 @@ void ReplaceOnce(std::string& page, std::string_view marker, std::string_view te
 
 std::string ShownName(const SkinRecord& record) { return ValidUtf8(record.name); }
 
+// A text of the record with the input's path, as given and made absolute, replaced by its file
+// name: a published gallery must not show the folders of the machine that converted it.
+std::string WithoutSourcePath(std::string text, const SkinRecord& record) {
+  const std::string file_name = SourceFileName(record.source);
+  for (const std::string& path : {FullPath(record.source), record.source}) {
+    if (path.empty() || path == file_name) continue;
+    for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + file_name.size())) {
+      text.replace(at, path.size(), file_name);
+    }
+  }
+  return ValidUtf8(text);
+}
+
+nlohmann::ordered_json NullOr(const std::optional<Digests>& digests, std::string Digests::*member) {
+  return digests ? nlohmann::ordered_json((*digests).*member) : nlohmann::ordered_json(nullptr);
+}
+
 // The folder name in dir, never through a link; -1 with errno.
 int OpenFolder(int dir, const char* name) { return ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
@@ -46,12 +63,17 @@ std::string GalleryDataLine(const SkinRecord& record) {
   nlohmann::ordered_json skin;
   skin["name"] = ShownName(record);
   skin["href"] = UrlSegment(record.name);
-  skin["source"] = ValidUtf8(record.source);
+  skin["source"] = ValidUtf8(SourceFileName(record.source));
+  skin["md5"] = NullOr(record.digests, &Digests::md5);
+  skin["sha256"] = NullOr(record.digests, &Digests::sha256);
   skin["outcome"] = OutcomeText(record.outcome);
+  skin["duplicate_of"] = record.outcome == Outcome::kDuplicate ? nlohmann::ordered_json(ValidUtf8(record.duplicate_of))
+                                                                : nlohmann::ordered_json(nullptr);
+  skin["reused"] = record.reused;
   if (record.error) {
     skin["error"] = {{"class", ValidUtf8(record.error->class_name)},
-                     {"message", ValidUtf8(record.error->message)},
-                     {"file", ValidUtf8(record.error->file)}};
+                     {"message", WithoutSourcePath(record.error->message, record)},
+                     {"file", WithoutSourcePath(record.error->file, record)}};
   } else {
     skin["error"] = nullptr;
   }
@@ -132,7 +154,10 @@ bool Gallery::Add(const SkinRecord& record) {
   if (record.outcome == Outcome::kConverted) {
     const int skin = OpenFolder(outdir_, record.name.c_str());
     if (skin < 0) return Fail(outdir_path_ + "/" + record.name, errno, true);
-    const bool written = WriteFile(skin, outdir_path_ + "/" + record.name, kGalleryPageName, SkinPageHtml(record));
+    // A kept folder keeps its page, and the page's time, when the page would not change.
+    const std::string page = SkinPageHtml(record);
+    const bool written = ReadSmallFile(skin, kGalleryPageName, page.size()) == page ||
+                         WriteFile(skin, outdir_path_ + "/" + record.name, kGalleryPageName, page);
     ::close(skin);
     if (!written) return false;
   }

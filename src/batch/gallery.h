@@ -53,7 +53,9 @@ private:
 };
 
 // The line of the data for a record, without its line end: S({...}); with the name shown (in
-// UTF-8), the URL segment of its folder, source, outcome, error, warnings, number of files, the
+// UTF-8), the URL segment of its folder, the input's file name as "source" (never its path, which
+// errors also show as the file name), md5, sha256, outcome, duplicate_of (the name of the skin a
+// duplicate is a copy of, else null), reused, error, warnings, number of files, the
 // sheets it has (stems of the PNG files written), "main_window" (classic/window-main.png drawn
 // over main.bmp) and "classic" (classic/classic.css written).
 std::string GalleryDataLine(const SkinRecord& record);

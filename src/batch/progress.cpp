@@ -45,8 +45,9 @@ std::string ProgressLine(const Tally& tally, double seconds) {
 }
 
 std::string SummaryLine(const Tally& tally, double seconds) {
-  return Plural(tally.total, "skin", "skins") + ": " + GroupedCount(tally.converted) + " converted, " +
-         GroupedCount(tally.failed) + " failed, " + Plural(tally.not_skins, "not a skin", "not skins") + ", in " +
+  std::string line = Plural(tally.total, "skin", "skins") + ": " + GroupedCount(tally.converted) + " converted";
+  if (tally.reused > 0) line += " (" + GroupedCount(tally.reused) + " reused)";
+  return line + ", " + Plural(tally.duplicates, "duplicate", "duplicates") + ", " + GroupedCount(tally.failed) + " failed, " + Plural(tally.not_skins, "not a skin", "not skins") + ", in " +
          Duration(seconds);
 }
 

@@ -1,5 +1,7 @@
 #include "batch/skin_job.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +14,13 @@
 #include "app/conversion_run.h"
 #include "batch/archive_source.h"
 #include "batch/batch_errors.h"
+#include "batch/folder_record.h"
 #include "batch/outdir_files.h"
 #include "batch/skin_json.h"
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
 #include "platform/output_folder.h"
+#include "platform/sys_io.h"
 #include "platform/system_errors.h"
 #include "text/text_file.h"
 
@@ -43,19 +47,19 @@ private:
   std::string current_file_;
 };
 
-// Makes (or reuses) the folder name in parent and opens it, refusing a link or anything else in
-// its place: nothing may be written outside OUTDIR.
+// Makes the folder name in parent and opens it, refusing a link or anything else in its place:
+// nothing may be written outside OUTDIR.
 int MakeFolderIn(int parent, const std::string& name, const std::string& display_path) {
   const int fd = MakeFolderAt(parent, name.c_str());
   if (fd < 0) Raise<EOutputFolderError>("Cannot create folder \"" + display_path + "\". " + FolderErrorText(errno));
   return fd;
 }
 
-// The skin's folder in OUTDIR, open while its subfolders are made.
+// A skin's new folder, open while its subfolders are made. It is made in the work folder, but
+// messages name the place it is made for, OUTDIR/<name>.
 class SkinFolder {
 public:
-  SkinFolder(int outdir, const std::string& outdir_path, const std::string& name)
-      : path_(outdir_path + "/" + name), fd_(MakeFolderIn(outdir, name, path_)) {}
+  SkinFolder(int fd, std::string path) : path_(std::move(path)), fd_(fd) {}
   ~SkinFolder() { ::close(fd_); }
   SkinFolder(const SkinFolder&) = delete;
   SkinFolder& operator=(const SkinFolder&) = delete;
@@ -63,6 +67,14 @@ public:
   OutputFolder Subfolder(const std::string& name) const {
     const std::string path = path_ + "/" + name;
     return OutputFolder::FromDescriptor(MakeFolderIn(fd_, name, path), path);
+  }
+
+  // Writes a file at the folder's top whole, retrying short writes, as the report is written.
+  void WriteWhole(const char* name, std::string_view bytes) const {
+    const int fd = sysio::OpenAt(fd_, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int err = fd < 0 ? errno : WriteAll(fd, bytes);
+    if (fd >= 0 && sysio::Close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) Raise<EOutputFolderError>("Cannot write file \"" + path_ + "/" + name + "\". " + SysErrorText(err));
   }
 
 private:
@@ -96,14 +108,13 @@ void ConvertClassicInto(const SkinSource& source, const SkinFolder& folder, Skin
   inputs.insert(inputs.end(), summary.inputs_found.begin(), summary.inputs_found.end());
   summary.inputs_found = std::move(inputs);
   current_file = directory + "/" + kSkinJsonName;
-  WriteTextFile(output, kSkinJsonName, SkinJson(summary));
+  WriteTextFile(output, kSkinJsonName, SkinJson(summary, record.digests));
   record.classic_written.push_back(kSkinJsonName);
   // main.bmp read, so window-main.png was drawn over it.
   record.main_window = summary.has_main_window;
 }
 
-void ConvertFrom(const SkinSource& source, SkinRecord& record, int outdir, const std::string& outdir_path, bool classic) {
-  const SkinFolder folder(outdir, outdir_path, record.name);
+void ConvertFrom(const SkinSource& source, SkinRecord& record, const SkinFolder& folder, bool classic) {
   const OutputFolder output = folder.Subfolder(kOutputDirectory);
   RecordingObserver observer(record);
   try {
@@ -126,25 +137,160 @@ void ConvertFrom(const SkinSource& source, SkinRecord& record, int outdir, const
   record.outcome = Outcome::kConverted;
 }
 
+// What stands at OUTDIR/<name> before the skin is converted.
+struct FolderState {
+  enum class Kind { kAbsent, kOurs, kForeign, kNotAFolder } kind = Kind::kAbsent;
+  std::optional<FolderRecord> record;  // kOurs: what its skin.json says
+};
+
+constexpr size_t kMaxFolderRecordBytes = size_t{16} << 20;
+
+FolderState ExamineFolder(int outdir, const std::string& name, const std::string& display_path) {
+  struct stat st {};
+  if (::fstatat(outdir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    Raise<EOutputFolderError>("Cannot open folder \"" + display_path + "\". " + SysErrorText(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) return {FolderState::Kind::kNotAFolder, std::nullopt};
+  const int fd = ::openat(outdir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) return {FolderState::Kind::kNotAFolder, std::nullopt};
+    Raise<EOutputFolderError>("Cannot open folder \"" + display_path + "\". " + SysErrorText(errno));
+  }
+  const std::optional<std::string> text = ReadSmallFile(fd, kFolderRecordName, kMaxFolderRecordBytes);
+  ::close(fd);
+  std::optional<FolderRecord> record = text ? ParseFolderRecord(*text) : std::nullopt;
+  if (!record) return {FolderState::Kind::kForeign, std::nullopt};
+  return {FolderState::Kind::kOurs, std::move(record)};
+}
+
+// The earlier run's folder holds this very conversion.
+bool CanKeep(const FolderState& state, const std::optional<Digests>& digests, const ConversionSettings& settings) {
+  if (state.kind != FolderState::Kind::kOurs || !digests) return false;
+  const FolderRecord& folder = *state.record;
+  return folder.sha256 == digests->sha256 && folder.settings == settings && folder.record &&
+         folder.record->outcome == Outcome::kConverted;
+}
+
+// The skin's folder in the making, in the work folder: removed whatever happens, which after the
+// swap means the old folder that it replaced.
+class NewFolder {
+public:
+  NewFolder(const JobPlace& place, size_t index) : work_(place.work), name_(std::to_string(index)) {
+    RemoveTree(work_, name_.c_str());  // a leftover of a run that was stopped
+    fd_ = MakeFolderIn(work_, name_, place.work_path + "/" + name_);
+  }
+  ~NewFolder() { RemoveTree(work_, name_.c_str()); }
+  NewFolder(const NewFolder&) = delete;
+  NewFolder& operator=(const NewFolder&) = delete;
+
+  int TakeDescriptor() { return std::exchange(fd_, -1); }
+  const std::string& Name() const { return name_; }
+
+private:
+  int work_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+// Converts into a new folder, marks it with skin.json and puts it in place of the old one.
+void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const JobPlace& place,
+                          const ConversionSettings& settings, size_t index, bool replace) {
+  const std::string path = place.outdir_path + "/" + record.name;
+  NewFolder made(place, index);
+  {
+    const SkinFolder folder(made.TakeDescriptor(), path);
+    ConvertFrom(source, record, folder, settings.classic);
+    // Last: the folder is complete. Without it the folder would pass for somebody else's, so
+    // when it cannot be written the folder is not put in place.
+    folder.WriteWhole(kFolderRecordName, FolderRecordJson(record, settings));
+  }
+  if (const int err = SwapInFolder(place.work, made.Name().c_str(), place.outdir, record.name.c_str(), replace); err != 0) {
+    Raise<EOutputFolderError>("Cannot put folder \"" + path + "\" in place. " + SysErrorText(err));
+  }
+}
+
+void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, const JobSettings& settings, size_t index) {
+  const std::string path = place.outdir_path + "/" + record.name;
+  const FolderState state = ExamineFolder(place.outdir, record.name, path);
+  if (!settings.force && CanKeep(state, read.digests, settings.conversion)) {
+    SkinRecord kept = *state.record->record;
+    kept.name = record.name;
+    kept.source = record.source;
+    kept.digests = record.digests;
+    kept.reused = true;
+    record = std::move(kept);
+    return;
+  }
+  const auto convert = [&](const SkinSource& source) {
+    if (state.kind == FolderState::Kind::kForeign) {
+      Raise<EOutputFolderError>("Folder \"" + path + "\" holds no " + kFolderRecordName + " of " + kProgramName +
+                                ": it is left as it is");
+    }
+    if (state.kind == FolderState::Kind::kNotAFolder) {
+      Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
+    }
+    ConvertIntoNewFolder(source, record, place, settings.conversion, index, state.kind == FolderState::Kind::kOurs);
+  };
+  if (read.input->kind == SkinKind::kArchive) {
+    const ArchiveSource source = ArchiveSource::FromFile(read.input->source, settings.conversion.classic);
+    if (!source.HoldsAnyInput()) {
+      record.outcome = Outcome::kNotASkin;
+      return;
+    }
+    convert(source);
+  } else {
+    if (read.folder_error) std::rethrow_exception(read.folder_error);
+    convert(*read.folder);
+  }
+}
+
 }  // namespace
 
-SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::string& outdir_path, bool classic) {
+ReadInput ReadSkinInput(const SkinInput& input) {
+  ReadInput read;
+  read.input = &input;
+  try {
+    if (input.kind == SkinKind::kArchive) {
+      read.digests = FileDigests(input.source);
+    } else {
+      try {
+        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source));
+        read.digests = read.folder->Digest();
+      } catch (const Exception&) {
+        read.folder.reset();
+        read.folder_error = std::current_exception();
+      }
+    }
+  } catch (...) {
+    // Out of memory, or a digest that failed: the input then has no identity, and its
+    // conversion says what is wrong with it.
+    read.digests.reset();
+    if (input.kind == SkinKind::kFolder && !read.folder) read.folder_error = std::current_exception();
+  }
+  return read;
+}
+
+SkinRecord DuplicateRecord(const ReadInput& read, const std::string& first_name) {
+  SkinRecord record;
+  record.name = read.input->name;
+  record.source = read.input->source;
+  record.digests = read.digests;
+  record.outcome = Outcome::kDuplicate;
+  record.duplicate_of = first_name;
+  record.error.reset();
+  return record;
+}
+
+SkinRecord ConvertSkinInput(const ReadInput& read, const JobPlace& place, const JobSettings& settings, size_t index) {
+  const SkinInput& input = *read.input;
   SkinRecord record;
   record.name = input.name;
   record.source = input.source;
+  record.digests = read.digests;
   try {
     try {
-      if (input.kind == SkinKind::kArchive) {
-        const ArchiveSource source = ArchiveSource::FromFile(input.source, classic);
-        if (!source.HoldsAnyInput()) {
-          record.outcome = Outcome::kNotASkin;
-          return record;
-        }
-        ConvertFrom(source, record, outdir, outdir_path, classic);
-      } else {
-        const FolderSource source = FolderSource::Open(input.source);
-        ConvertFrom(source, record, outdir, outdir_path, classic);
-      }
+      Convert(read, record, place, settings, index);
     } catch (const std::bad_alloc&) {
       Raise<EOutOfMemory>(kOutOfMemoryMessage);
     }

@@ -1,19 +1,54 @@
 // Converting one skin of the batch into its own folder of OUTDIR.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 
+#include "batch/folder_record.h"
+#include "batch/folder_snapshot.h"
+#include "batch/input_digest.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_record.h"
 
 namespace skinslice::batch {
 
-// Reads the skin (an archive's chosen entries, or a folder), then, unless it holds none of the
-// input names, makes OUTDIR/<name>/web/ and converts into it exactly as the single run does;
-// then, with classic, makes OUTDIR/<name>/classic/ and writes the classic windows there with
-// skin.json. A classic input that cannot be read is a warning; a file that cannot be written
-// fails the skin. Never raises: every failure ends in the record. outdir is an open folder;
-// outdir_path is what messages show for it.
-SkinRecord ConvertSkinInput(const SkinInput& input, int outdir, const std::string& outdir_path, bool classic = true);
+// Where skins' folders go: OUTDIR, and its work folder, where each skin's new folder is made
+// before it takes its place. Both are open folders; the paths are what messages show.
+struct JobPlace {
+  int outdir = -1;
+  std::string outdir_path;
+  int work = -1;
+  std::string work_path;
+};
+
+struct JobSettings {
+  ConversionSettings conversion;
+  bool force = false;  // convert even when the folder of an earlier run could be kept
+};
+
+// A skin input as first read: its digests, and for a folder, its input files.
+struct ReadInput {
+  const SkinInput* input = nullptr;
+  std::optional<Digests> digests;        // nothing when the input cannot be read
+  std::optional<FolderSnapshot> folder;  // a folder skin's files
+  std::exception_ptr folder_error;       // why a folder skin could not be opened
+};
+
+// Reads the input: an archive's bytes for its digests, a folder's input files. Never raises.
+ReadInput ReadSkinInput(const SkinInput& input);
+
+// The record of an input whose bytes equal those of an earlier one, named first_name.
+SkinRecord DuplicateRecord(const ReadInput& read, const std::string& first_name);
+
+// The skin into OUTDIR/<name>: kept as it is when an earlier run's skin.json there records the
+// same sha256 and settings and a conversion that succeeded (unless force); otherwise, unless the
+// input holds none of the input names, converted into a new folder in the work folder (web/
+// exactly as the single run writes it; then, with classic, classic/ with its skin.json), which
+// gets skin.json last and then takes the place of the old folder as a whole. A folder there that
+// is not this program's is never touched: the skin fails with EOutputFolderError. A classic
+// input that cannot be read is a warning; a file that cannot be written fails the skin. Never
+// raises: every failure ends in the record. index names the skin's folder in the work folder.
+SkinRecord ConvertSkinInput(const ReadInput& read, const JobPlace& place, const JobSettings& settings, size_t index);
 
 }  // namespace skinslice::batch

@@ -28,7 +28,7 @@ Json Polygons(const std::vector<classic::Polygon>& polygons) {
 
 }  // namespace
 
-std::string SkinJson(const classic::ClassicSummary& summary) {
+std::string SkinJson(const classic::ClassicSummary& summary, const std::optional<Digests>& digests) {
   Json inputs = Json::array();
   for (const auto& [name, file] : summary.inputs_found) {
     inputs.push_back(Json{{"name", ValidUtf8(name)}, {"file", ValidUtf8(file)}});
@@ -52,6 +52,8 @@ std::string SkinJson(const classic::ClassicSummary& summary) {
   }
 
   Json json = Json::object();
+  json["md5"] = digests ? Json(digests->md5) : Json(nullptr);
+  json["sha256"] = digests ? Json(digests->sha256) : Json(nullptr);
   json["inputs"] = std::move(inputs);
   json["sheets"] = std::move(sheets);
   json["vis_colors"] = std::move(vis_colors);

@@ -3,17 +3,21 @@
 // shapes and the genex colours.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "batch/input_digest.h"
 
 #include "classic/classic_summary.h"
 
 namespace skinslice::batch {
 
-// One JSON object on one line, then a line feed. Keys in this order: "inputs" (name, file),
+// One JSON object on one line, then a line feed. Keys in this order: "md5" and "sha256" (the
+// skin input's, or null when it has none), "inputs" (name, file),
 // "sheets" (file, png, width, height), "vis_colors" (24 "#RRGGBB"), "regions" ("normal",
 // "window_shade", "equalizer", "equalizer_ws": lists of polygons, each a list of [x, y]),
 // "genex_colors" (name -> "#RRGGBB", or null for a pixel outside the sheet; null without
 // genex.bmp). Names as stored in the skin may be any bytes: invalid UTF-8 becomes U+FFFD.
-std::string SkinJson(const classic::ClassicSummary& summary);
+std::string SkinJson(const classic::ClassicSummary& summary, const std::optional<Digests>& digests = std::nullopt);
 
 }  // namespace skinslice::batch

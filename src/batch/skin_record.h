@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "app/conversion.h"
+#include "batch/input_digest.h"
 
 namespace skinslice::batch {
 
-enum class Outcome { kConverted, kFailed, kNotASkin };
+// A duplicate is an input with the same bytes (sha256) as an earlier one of the run, which
+// alone is converted.
+enum class Outcome { kConverted, kFailed, kNotASkin, kDuplicate };
 
-const char* OutcomeText(Outcome outcome);  // "converted", "failed", "not a skin"
+const char* OutcomeText(Outcome outcome);  // "converted", "failed", "not a skin", "duplicate"
 
 struct SkinError {
   std::string class_name;
@@ -23,7 +26,10 @@ struct SkinError {
 struct SkinRecord {
   std::string name;
   std::string source;
+  std::optional<Digests> digests;  // nothing when the input could not be read
   Outcome outcome = Outcome::kFailed;
+  std::string duplicate_of;        // a duplicate's: the name of the first input with its bytes
+  bool reused = false;             // converted by an earlier run, whose folder is kept
   std::optional<SkinError> error;
   std::vector<ConversionWarning> warnings;
   size_t files = 0;
@@ -32,9 +38,14 @@ struct SkinRecord {
   bool main_window = false;                  // classic/window-main.png drawn over main.bmp
 };
 
-// One line of report.jsonl, without its line end: keys in a fixed order ("classic_files" counts
+// One line of report.jsonl, without its line end: keys in a fixed order ("md5" and "sha256" of
+// the input or null, "duplicate_of" null but for a duplicate, "reused", "classic_files" counts
 // the files of classic/, "files" those of web/); bytes that are not
 // UTF-8 (names from old archives) are replaced, so the line is always valid JSON.
 std::string RecordJson(const SkinRecord& record);
+
+// The file name of the record's input: the last part of its path as given, for pages that may be
+// published (the path names the converting machine's folders).
+std::string SourceFileName(const std::string& source);
 
 }  // namespace skinslice::batch

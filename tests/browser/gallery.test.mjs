@@ -35,7 +35,12 @@ const galleryDir = (() => {
 
 // ---- What the batch wrote, independent of the page ----------------------------------------------
 
-const report = fs.readFileSync(path.join(galleryDir, "report.jsonl"), "utf8").trimEnd().split("\n").map((l) => JSON.parse(l));
+const fullReport = fs.readFileSync(path.join(galleryDir, "report.jsonl"), "utf8").trimEnd().split("\n").map((l) => JSON.parse(l));
+// The skins that have cards, in report order: a duplicate joins the card of the skin it copies.
+const report = fullReport.filter((r) => r.outcome !== "duplicate");
+const copiesOf = (name) => fullReport.filter((r) => r.duplicate_of === name);
+const duplicateCount = fullReport.length - report.length;
+const fileName = (source) => path.basename(source);
 const byName = new Map(report.map((r) => [r.name, r]));
 const markupName = "<img src=x onerror=alert(1)> #%?&'\"";
 const latin1Name = "caf\uFFFD";  // the folder is "caf" and byte E9
@@ -135,7 +140,9 @@ function checkNoProblems(problems) {
 const readCards = (page) => page.$$eval("#cards .card", (cards) => cards.map((c) => {
   const text = (selector) => c.querySelector(selector)?.textContent ?? null;
   return {
-    index: Number(c.dataset.index), name: text(".name"), source: c.querySelector(".name").title,
+    index: Number(c.dataset.index), name: c.querySelector(".name").firstChild?.textContent ?? null,
+    source: c.querySelector(".name").title, also: text(".name .also"), copies: text(".copies"),
+    copiesTitle: c.querySelector(".copies")?.title ?? null,
     outcome: text(".outcome"), warnings: text(".warnings"), codes: text(".codes"),
     href: c.getAttribute("href"), errorClass: text(".error-class"), errorMessage: text(".error-message"),
     errorFile: text(".error-file"), headline: text(".headline"), note: text(".thumb .note"),
@@ -179,12 +186,13 @@ async function setFilter(page, query, show) {
 
 const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
 
-function expectedSummary(records) {
+function expectedSummary(records, duplicates = 0) {
   const count = (f) => records.filter(f).length;
   return `${plural(records.length, "skin", "skins")}: ${count((r) => r.outcome === "converted").toLocaleString("en")} converted ` +
     `(${count((r) => r.warnings.length > 0).toLocaleString("en")} with warnings), ` +
     `${count((r) => r.outcome === "failed").toLocaleString("en")} failed, ` +
-    `${plural(count((r) => r.outcome === "not a skin"), "not a skin", "not skins")}.`;
+    `${plural(count((r) => r.outcome === "not a skin"), "not a skin", "not skins")}` +
+    (duplicates > 0 ? `; ${plural(duplicates, "more copy", "more copies")} of them.` : ".");
 }
 
 // Whether a skin's card shows its main window: the batch found main.bmp (skin.json lists the inputs)
@@ -207,9 +215,11 @@ function sheetsOnDisk(name) {
 // What run.sh put in the collection, in the byte order of the inputs' names.
 const collection = [
   [markupName, "converted"], ["broken", "failed"], [latin1Name, "converted"], ["colours", "converted"],
-  ["no-main", "converted"], ["no-video", "converted"], ["only-text", "converted"], ["other-player", "not a skin"], ["sample", "converted"],
-  ["tinted", "converted"], ["zero-letters", "converted"],
+  ["colours~copy", "duplicate"], ["no-main", "converted"], ["no-video", "converted"], ["only-text", "converted"],
+  ["other-player", "not a skin"], ["sample", "converted"], ["tinted", "converted"], ["zero-letters", "converted"],
+  ["zz copy of colours", "duplicate"],
 ];
+const cardNames = collection.filter(([, o]) => o !== "duplicate").map(([n]) => n);
 
 describe("gallery over a loopback server", () => {
   let base;
@@ -226,7 +236,9 @@ describe("gallery over a loopback server", () => {
   });
 
   test("the batch made of the collection what run.sh meant", () => {
-    assert.deepEqual(report.map((r) => [r.name, r.outcome]), collection);
+    assert.deepEqual(fullReport.map((r) => [r.name, r.outcome]), collection);
+    assert.deepEqual(copiesOf("colours").map((r) => r.name), ["colours~copy", "zz copy of colours"]);
+    assert.ok(copiesOf("colours").every((r) => r.sha256 === byName.get("colours").sha256));
     assert.equal(byName.get("broken").error.class, "EArchiveError");
     assert.deepEqual([...new Set(byName.get("zero-letters").warnings.map((w) => w.code))], ["zero-width-letters"]);
     assert.deepEqual(byName.get("only-text").warnings.map((w) => w.code), ["no-sheet"]);
@@ -234,7 +246,7 @@ describe("gallery over a loopback server", () => {
   });
 
   test("the summary counts every outcome", async () => {
-    assert.equal(await page.textContent("#summary"), expectedSummary(report));
+    assert.equal(await page.textContent("#summary"), expectedSummary(report, duplicateCount));
   });
 
   test("one card per skin, in report order, with its name, outcome and warnings", async () => {
@@ -243,7 +255,16 @@ describe("gallery over a loopback server", () => {
     for (const [i, r] of report.entries()) {
       const c = cards[i];
       assert.equal(c.name, r.name, `card ${i} name`);
-      assert.equal(c.source, r.source, `${r.name} source`);
+      // File names, not the paths the inputs were given by; a skin's copies with it.
+      const copies = copiesOf(r.name);
+      assert.equal(c.source, [r, ...copies].map((x) => fileName(x.source)).join("\n"), `${r.name} source`);
+      if (copies.length === 0) {
+        assert.deepEqual([c.also, c.copies], [null, null], `${r.name} has no copies`);
+      } else {
+        assert.equal(c.also, ` (also ${copies.map((x) => x.name).join(", ")})`, `${r.name} names its copies`);
+        assert.equal(c.copies, `${copies.length + 1} copies`, `${r.name} counts its copies`);
+        assert.equal(c.copiesTitle, [r, ...copies].map((x) => x.name).join("\n"));
+      }
       assert.equal(c.outcome, r.outcome, `${r.name} outcome`);
       assert.equal(c.warnings, plural(r.warnings.length, "warning", "warnings"), `${r.name} warnings`);
       assert.equal(c.codes, [...new Set(r.warnings.map((w) => w.code))].join(", "), `${r.name} warning codes`);
@@ -258,6 +279,14 @@ describe("gallery over a loopback server", () => {
     }
   });
 
+  test("the gallery's data holds the inputs' file names, not the paths they were given by", () => {
+    const data = fs.readFileSync(path.join(galleryDir, "assets", "gallery-data.js"), "utf8");
+    const collectionDir = path.dirname(fullReport[0].source);
+    assert.ok(path.isAbsolute(collectionDir), "run.sh gives the collection by its absolute path");
+    assert.ok(!data.includes(collectionDir), "no path of the converting machine in the gallery");
+    assert.ok(fullReport.every((r) => r.source.startsWith(`${collectionDir}/`)), "report.jsonl keeps the paths");
+  });
+
   test("failed and not-a-skin inputs show their outcome and why", async () => {
     const cards = await allCards(page);
     const failed = report.filter((r) => r.outcome === "failed");
@@ -265,7 +294,10 @@ describe("gallery over a loopback server", () => {
     assert.ok(failed.length > 0 && notSkins.length > 0);
     for (const r of failed) {
       const c = cards.find((card) => card.name === r.name);
-      assert.deepEqual([c.errorClass, c.errorMessage, c.errorFile], [r.error.class, r.error.message, r.error.file], r.name);
+      // As the report says, but with the archive's file name for the path it was given by.
+      const published = (text) => text.replaceAll(r.source, fileName(r.source));
+      assert.deepEqual([c.errorClass, c.errorMessage, c.errorFile], [r.error.class, published(r.error.message), published(r.error.file)], r.name);
+      assert.ok(r.error.file.startsWith("/"), "the report keeps the path");
       assert.ok(c.errorMessage.includes("broken.wsz"), "the message names the archive");
     }
     for (const r of notSkins) {
@@ -344,11 +376,16 @@ describe("gallery over a loopback server", () => {
   test("filters by name and outcome show exactly the matching skins", async () => {
     const cases = [
       // query, button, the names expected (checked against the report's own filtering below)
-      ["", "all", collection.map(([n]) => n)],
+      ["", "all", cardNames],
       ["", "failed", ["broken"]],
       ["", "warnings", ["only-text", "zero-letters"]],
       ["", "not-a-skin", ["other-player"]],
       ["", "converted", collection.filter(([, o]) => o === "converted").map(([n]) => n)],
+      // A skin is found by any of its names, its copies' included, and by their file names.
+      ["zz copy", "all", ["colours"]],
+      ["COLOURS~", "converted", ["colours"]],
+      ["of colours.wsz", "all", ["colours"]],
+      [".zip", "all", ["other-player"]],
       ["SAMPLE", "all", ["sample"]],
       ["o", "warnings", ["only-text", "zero-letters"]],
       ["x", "failed", []],
@@ -361,7 +398,9 @@ describe("gallery over a loopback server", () => {
       "not-a-skin": (r) => r.outcome === "not a skin", converted: (r) => r.outcome === "converted",
     };
     for (const [query, show, names] of cases) {
-      const fromReport = report.filter((r) => tests[show](r) && r.name.toLowerCase().includes(query.toLowerCase())).map((r) => r.name);
+      const namesOf = (r) => [r, ...copiesOf(r.name)].flatMap((x) => [x.name, fileName(x.source)]);
+      const fromReport = report.filter((r) => tests[show](r) && namesOf(r).some((n) => n.toLowerCase().includes(query.toLowerCase())))
+        .map((r) => r.name);
       assert.deepEqual(fromReport, names, `the case "${query}" ${show} agrees with the report`);
       await setFilter(page, query, show);
       const cards = await allCards(page);
@@ -422,7 +461,7 @@ describe("gallery over a loopback server", () => {
       // Back to the gallery by its link.
       await Promise.all([page.waitForURL(`${base}/index.html`), page.click("nav a")]);
       await page.waitForLoadState("load");
-      assert.equal(await page.textContent("#summary"), expectedSummary(report));
+      assert.equal(await page.textContent("#summary"), expectedSummary(report, duplicateCount));
     });
   }
 
@@ -459,7 +498,7 @@ describe("gallery over a loopback server", () => {
 describe("gallery opened from disk", () => {
   test("cards and images load from file://, and a skin's page opens", async () => {
     const { page, problems } = await openPage(pathToFileURL(path.join(galleryDir, "index.html")).href);
-    assert.equal(await page.textContent("#summary"), expectedSummary(report));
+    assert.equal(await page.textContent("#summary"), expectedSummary(report, duplicateCount));
     for (const [index, r] of report.entries()) {
       if (r.outcome !== "converted" || r.warnings.some((w) => w.code === "no-sheet")) continue;
       const images = await cardImages(page, index);

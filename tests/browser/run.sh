@@ -115,8 +115,9 @@ done
 # The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
 # one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
 # (archives); a skin folder without video.bmp, one without main.bmp (its card shows the playlist
-# from its pieces) and one with only pledit.txt (a warning); random bytes named .wsz (fails) and
-# another player's archive without any input names (not a skin).
+# from its pieces) and one with only pledit.txt (a warning); random bytes named .wsz (fails),
+# another player's archive without any input names (not a skin), and two copies of colours.wsz
+# under other names (duplicates).
 stage=$work/stage
 collection=$work/collection
 mkdir -p "$stage" "$collection"
@@ -140,12 +141,18 @@ def pack(variant, name, folder=""):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for file in sorted(os.listdir(os.path.join(stage, variant))):
             z.write(os.path.join(stage, variant, file), folder + file)
+        # Not an input: it keeps archives of the same files apart (no two are duplicates).
+        z.writestr("readme.txt", name)
 pack("sample", b"sample.wsz", "Sample Skin/")
 pack("tinted", b"tinted.wsz")
 pack("colours", b"colours.wsz")
 pack("zero-letters", b"zero-letters.wsz")
 pack("markup", b"<img src=x onerror=alert(1)> #%?&'\".wsz")
 pack("latin1", b"caf\xe9.wsz")
+# Byte-identical copies under other names, after colours.wsz in byte order: its duplicates.
+for copy in ("colours~copy.wsz", "zz copy of colours.wsz"):
+    with open(os.path.join(collection, "colours.wsz"), "rb") as src, open(os.path.join(collection, copy), "wb") as dst:
+        dst.write(src.read())
 with open(os.path.join(collection, "broken.wsz"), "wb") as f:
     f.write(bytes((i * 73 + 41) % 256 for i in range(4096)))
 with zipfile.ZipFile(os.path.join(collection, "other-player.zip"), "w") as z:

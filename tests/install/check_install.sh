@@ -83,6 +83,7 @@ touch "$work/complete/a.wsz" "$work/complete/b c.zip"
 completion_cases=(
   'skinslice-batch|--no -> --no-classic'
   'skinslice-batch|--g -> --gallery'
+  'skinslice-batch|--f -> --force'
   'skinslice-batch|-o| -> out|skins dir'
   'skinslice-batch|--output|s -> skins dir'
   'skinslice-batch|--output|=| -> out|skins dir'

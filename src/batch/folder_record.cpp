@@ -1,0 +1,120 @@
+#include "batch/folder_record.h"
+
+#include <nlohmann/json.hpp>
+
+namespace skinslice::batch {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json NullOr(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Json Names(const std::vector<std::string>& names) {
+  Json list = Json::array();
+  for (const std::string& name : names) list.push_back(name);
+  return list;
+}
+
+bool ReadNames(const Json& list, std::vector<std::string>& names) {
+  if (!list.is_array()) return false;
+  for (const Json& name : list) {
+    if (!name.is_string()) return false;
+    names.push_back(name.get<std::string>());
+  }
+  return true;
+}
+
+const Json* Member(const Json& object, const char* key) {
+  const auto at = object.find(key);
+  return at == object.end() ? nullptr : &*at;
+}
+
+bool IsString(const Json* value) { return value != nullptr && value->is_string(); }
+
+std::optional<SkinRecord> ReadRecord(const Json& json) {
+  SkinRecord record;
+  const Json* outcome = Member(json, "outcome");
+  if (!IsString(outcome)) return std::nullopt;
+  if (*outcome == "converted") {
+    record.outcome = Outcome::kConverted;
+  } else if (*outcome == "failed") {
+    record.outcome = Outcome::kFailed;
+  } else {
+    return std::nullopt;
+  }
+  const Json* error = Member(json, "error");
+  if (error == nullptr) return std::nullopt;
+  if (error->is_object()) {
+    const Json* class_name = Member(*error, "class");
+    const Json* message = Member(*error, "message");
+    const Json* file = Member(*error, "file");
+    if (!IsString(class_name) || !IsString(message) || !IsString(file)) return std::nullopt;
+    record.error = SkinError{class_name->get<std::string>(), message->get<std::string>(), file->get<std::string>()};
+  } else if (!error->is_null()) {
+    return std::nullopt;
+  }
+  const Json* warnings = Member(json, "warnings");
+  if (warnings == nullptr || !warnings->is_array()) return std::nullopt;
+  for (const Json& warning : *warnings) {
+    if (!warning.is_object()) return std::nullopt;
+    const Json* code = Member(warning, "code");
+    const Json* file = Member(warning, "file");
+    const Json* message = Member(warning, "message");
+    if (!IsString(code) || !IsString(file) || !IsString(message)) return std::nullopt;
+    record.warnings.push_back(
+        ConversionWarning{code->get<std::string>(), file->get<std::string>(), message->get<std::string>()});
+  }
+  const Json* web = Member(json, "web");
+  const Json* classic = Member(json, "classic");
+  const Json* main_window = Member(json, "main_window");
+  if (web == nullptr || classic == nullptr || main_window == nullptr || !main_window->is_boolean()) return std::nullopt;
+  if (!ReadNames(*web, record.written) || !ReadNames(*classic, record.classic_written)) return std::nullopt;
+  record.files = record.written.size();
+  record.main_window = main_window->get<bool>();
+  return record;
+}
+
+}  // namespace
+
+std::string FolderRecordJson(const SkinRecord& record, const ConversionSettings& settings) {
+  Json json = Json::object();
+  json["program"] = kProgramName;
+  json["version"] = settings.version;
+  json["options"] = Json{{"classic", settings.classic}};
+  json["file"] = SourceFileName(record.source);
+  json["md5"] = NullOr(record.digests ? std::optional(record.digests->md5) : std::nullopt);
+  json["sha256"] = NullOr(record.digests ? std::optional(record.digests->sha256) : std::nullopt);
+  json["outcome"] = OutcomeText(record.outcome);
+  if (record.error) {
+    json["error"] = {{"class", record.error->class_name}, {"message", record.error->message}, {"file", record.error->file}};
+  } else {
+    json["error"] = nullptr;
+  }
+  json["warnings"] = Json::array();
+  for (const ConversionWarning& warning : record.warnings) {
+    json["warnings"].push_back({{"code", warning.code}, {"file", warning.file}, {"message", warning.message}});
+  }
+  json["web"] = Names(record.written);
+  json["classic"] = Names(record.classic_written);
+  json["main_window"] = record.main_window;
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::optional<FolderRecord> ParseFolderRecord(std::string_view text) {
+  const Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  const Json* program = Member(json, "program");
+  if (!IsString(program) || *program != kProgramName) return std::nullopt;
+  FolderRecord folder;
+  const Json* sha256 = Member(json, "sha256");
+  if (IsString(sha256)) folder.sha256 = sha256->get<std::string>();
+  const Json* version = Member(json, "version");
+  const Json* options = Member(json, "options");
+  const Json* classic = options != nullptr && options->is_object() ? Member(*options, "classic") : nullptr;
+  if (!IsString(version) || classic == nullptr || !classic->is_boolean()) return folder;
+  folder.settings = ConversionSettings{version->get<std::string>(), classic->get<bool>()};
+  folder.record = ReadRecord(json);
+  return folder;
+}
+
+}  // namespace skinslice::batch

@@ -1,0 +1,41 @@
+// A skin folder read once, whole: every input file it holds is read up front, so that the
+// skin's digest covers exactly the bytes its conversion then reads, even if the folder changes
+// meanwhile.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/input_digest.h"
+#include "platform/folder_source.h"
+#include "platform/skin_source.h"
+
+namespace skinslice::batch {
+
+class FolderSnapshot final : public SkinSource {
+public:
+  // Finds and reads every input name (the six and the classic ones) in folder. A file that
+  // cannot be read keeps its error, which ReadInputFile raises, as reading it from the folder
+  // would, when the conversion asks for it.
+  static FolderSnapshot Read(const FolderSource& folder);
+
+  std::optional<std::string> FindInputFile(const std::string& name) const override;
+  std::vector<uint8_t> ReadInputFile(const std::string& real_name) const override;
+
+  // The digests of the files read, laid out as FolderDigestPart says; nothing when a file
+  // could not be read.
+  std::optional<Digests> Digest() const;
+
+private:
+  struct File {
+    std::string input_name;
+    std::string real_name;
+    std::vector<uint8_t> bytes;
+    std::exception_ptr error;  // why it could not be read
+  };
+  std::vector<File> files_;  // in byte order of the input names
+};
+
+}  // namespace skinslice::batch

@@ -1,0 +1,93 @@
+#include "batch/input_digest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+namespace skinslice::batch {
+namespace {
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+
+Context NewContext(const EVP_MD* type) {
+  Context context(EVP_MD_CTX_new());
+  if (!context) throw std::bad_alloc();
+  if (EVP_DigestInit_ex(context.get(), type, nullptr) != 1) throw std::runtime_error("the digest cannot be started");
+  return context;
+}
+
+std::string FinishHex(EVP_MD_CTX* context) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_DigestFinal_ex(context, digest, &size) != 1) throw std::runtime_error("the digest cannot be finished");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * size);
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
+struct DigestBuilder::Contexts {
+  Context md5 = NewContext(EVP_md5());
+  Context sha256 = NewContext(EVP_sha256());
+};
+
+DigestBuilder::DigestBuilder() : contexts_(std::make_unique<Contexts>()) {}
+DigestBuilder::~DigestBuilder() = default;
+
+void DigestBuilder::Update(std::span<const uint8_t> bytes) {
+  if (EVP_DigestUpdate(contexts_->md5.get(), bytes.data(), bytes.size()) != 1 ||
+      EVP_DigestUpdate(contexts_->sha256.get(), bytes.data(), bytes.size()) != 1) {
+    throw std::runtime_error("the digest cannot be updated");
+  }
+}
+
+void DigestBuilder::Update(std::string_view bytes) {
+  Update(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Digests DigestBuilder::Finish() { return Digests{FinishHex(contexts_->md5.get()), FinishHex(contexts_->sha256.get())}; }
+
+std::optional<Digests> FileDigests(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  DigestBuilder builder;
+  uint8_t block[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    builder.Update(std::span<const uint8_t>(block, static_cast<size_t>(got)));
+  }
+  return builder.Finish();
+}
+
+std::string FolderDigestPart(std::string_view stored_name, size_t length) {
+  std::string part(stored_name);
+  part += '\0';
+  part += std::to_string(length);
+  part += '\0';
+  return part;
+}
+
+}  // namespace skinslice::batch

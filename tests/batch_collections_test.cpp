@@ -1,0 +1,548 @@
+// Collections: each input's identity (md5 and sha256, in the report, skin.json and the gallery's
+// data), duplicates converted once and named, and a second run into the same OUTDIR that keeps
+// the folders of unchanged inputs, replaces those of changed ones whole, converts again with
+// --force, never touches a folder it did not write, and recovers from a run that was stopped.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/batch/batch_fixtures.h"
+#include "support/batch/zip_builder.h"
+#include "support/run_program.h"
+#include "support/sha256.h"
+#include "support/temp_dir.h"
+
+namespace skinslice::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+SkinFiles Sample(const std::vector<std::string>& names = {}) {
+  if (names.empty()) return SampleSkin();
+  SkinFiles files;
+  for (const std::string& name : names) files[name] = SampleSkin().at(name);
+  return files;
+}
+
+std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder = "Skin/") {
+  std::vector<ZipItem> items;
+  for (const auto& [name, bytes] : files) items.push_back({folder + name, bytes});
+  return WriteZipWithLibarchive(items);
+}
+
+std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The file, with the folders above it made.
+void PutBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, bytes);
+}
+
+void PutText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  WriteText(file, text);
+}
+
+Json ReadJson(const fs::path& file) { return Json::parse(ReadText(file)); }
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Every path below dir with its inode and modification time, links not followed: a file
+// rewritten, even with the same bytes, or a folder made anew, shows here.
+using Stamps = std::map<std::string, std::pair<uint64_t, int64_t>>;
+Stamps StampsOf(const fs::path& dir) {
+  Stamps stamps;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    stamps[fs::relative(entry.path(), dir).string()] = {st.st_ino, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  struct stat st {};
+  EXPECT_EQ(::lstat(dir.c_str(), &st), 0);
+  stamps["."] = {st.st_ino, 0};
+  return stamps;
+}
+
+// The lines of the gallery's data, each the JSON inside "S(...);".
+std::vector<Json> GalleryData(const fs::path& outdir) {
+  std::vector<Json> skins;
+  const std::string text = ReadText(outdir / "assets" / "gallery-data.js");
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+    const std::string line = text.substr(start, end - start);
+    EXPECT_TRUE(line.starts_with("S(") && line.ends_with(");")) << line;
+    skins.push_back(Json::parse(line.substr(2, line.size() - 4)));
+  }
+  return skins;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identity: the digests of an archive's bytes, against known vectors and an independent SHA-256.
+
+struct DigestCase {
+  std::string name;
+  std::string bytes;  // the input file, which is no zip archive: it fails, but has its digests
+  std::string md5;
+  std::string sha256;
+};
+
+void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
+
+class InputDigests : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(InputDigests, AreTheFileBytesDigests) {
+  const DigestCase& c = GetParam();
+  TempDir root;
+  PutText(root / "input.wsz", c.bytes);
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "--gallery", "-o", "out", "input.wsz"});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["outcome"], "failed");
+  EXPECT_EQ(records[0]["md5"], c.md5);
+  EXPECT_EQ(records[0]["sha256"], c.sha256);
+  EXPECT_EQ(c.sha256, Sha256Hex(c.bytes));  // the vector itself, by another means
+  const auto gallery = GalleryData(root / "out");
+  ASSERT_EQ(gallery.size(), 1u);
+  EXPECT_EQ(gallery[0]["md5"], c.md5);
+  EXPECT_EQ(gallery[0]["sha256"], c.sha256);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, InputDigests,
+    ::testing::Values(
+        DigestCase{"empty", "", "d41d8cd98f00b204e9800998ecf8427e",
+                   "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        DigestCase{"abc", "abc", "900150983cd24fb0d6963f7d28e17f72",
+                   "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        DigestCase{"fox", "The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6",
+                   "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592"}),
+    CaseName<DigestCase>);
+
+bool IsLowerHex(const Json& value, size_t digits) {
+  if (!value.is_string()) return false;
+  const std::string text = value.get<std::string>();
+  return text.size() == digits &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); });
+}
+
+// A converted archive: the same digests in the report, both skin.json files and the gallery.
+TEST(BatchIdentity, AConvertedArchiveCarriesItsDigestsEverywhere) {
+  TempDir root;
+  const std::vector<uint8_t> archive = ArchiveOf(Sample());
+  PutBytes(root / "skin.wsz", archive);
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "--gallery", "-o", "out", "skin.wsz"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const Json record = ReadReport(root / "out").at(0);
+  EXPECT_EQ(record["sha256"], Sha256Hex(archive));
+  EXPECT_TRUE(IsLowerHex(record["md5"], 32)) << record["md5"];
+  const Json folder = ReadJson(root / "out" / "skin" / "skin.json");
+  const Json classic = ReadJson(root / "out" / "skin" / "classic" / "skin.json");
+  const Json gallery = GalleryData(root / "out").at(0);
+  for (const Json* json : {&folder, &classic, &gallery}) {
+    EXPECT_EQ((*json)["md5"], record["md5"]);
+    EXPECT_EQ((*json)["sha256"], record["sha256"]);
+  }
+  EXPECT_EQ(folder["program"], "skinslice-batch");
+  EXPECT_EQ(folder["file"], "skin.wsz");
+  EXPECT_EQ(folder["options"], Json({{"classic", true}}));
+  EXPECT_EQ(folder["outcome"], "converted");
+}
+
+// A folder's digest: for each input file, in byte order of the lower-case input names, its name
+// as stored, a zero byte, its length in decimal, a zero byte, its bytes. Files that are no input
+// do not count; a file that cannot be read makes the digest null.
+TEST(BatchIdentity, AFolderDigestCoversItsInputFilesInOrder) {
+  TempDir root;
+  const SkinFiles files = Sample({"gen.bmp", "pledit.txt", "avs.bmp"});
+  PutBytes(root / "skin" / "PLEDIT.TXT", files.at("pledit.txt"));
+  PutBytes(root / "skin" / "gen.bmp", files.at("gen.bmp"));
+  PutBytes(root / "skin" / "Avs.bmp", files.at("avs.bmp"));
+  PutText(root / "skin" / "readme.txt", "not an input");
+  PutBytes(root / "broken" / "gen.bmp", files.at("gen.bmp"));
+  fs::create_symlink(root / "nowhere", root / "broken" / "pledit.txt");
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin", "broken"});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), 2u);
+  std::string layout;
+  for (const auto& [stored, input] : std::vector<std::pair<std::string, std::string>>{
+           {"Avs.bmp", "avs.bmp"}, {"gen.bmp", "gen.bmp"}, {"PLEDIT.TXT", "pledit.txt"}}) {
+    const std::vector<uint8_t>& bytes = files.at(input);
+    layout += stored + '\0' + std::to_string(bytes.size()) + '\0' + std::string(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(records[0]["outcome"], "converted");
+  EXPECT_EQ(records[0]["sha256"], Sha256Hex(layout));
+  EXPECT_TRUE(IsLowerHex(records[0]["md5"], 32));
+  EXPECT_EQ(ReadJson(root / "out" / "skin" / "skin.json")["sha256"], Sha256Hex(layout));
+  EXPECT_EQ(records[1]["outcome"], "failed");
+  EXPECT_TRUE(records[1]["md5"].is_null()) << records[1].dump();
+  EXPECT_TRUE(records[1]["sha256"].is_null());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Duplicates: the first of the same bytes is converted, each later one named, in input order,
+// whatever the number of workers.
+
+TEST(BatchDuplicates, TheFirstIsConvertedTheOthersNamedInInputOrder) {
+  TempDir inputs;
+  const fs::path coll = inputs / "coll";
+  const std::vector<uint8_t> sample = ArchiveOf(Sample());
+  const std::vector<uint8_t> random = RandomBytes(500, 3);
+  PutBytes(coll / "a.wsz", sample);
+  PutBytes(coll / "b.wsz", sample);
+  WriteSkinFolder(coll / "c", Sample());  // the same skin, but a folder: other bytes
+  PutBytes(coll / "d.zip", sample);
+  PutBytes(coll / "e.wsz", random);
+  PutBytes(coll / "f.wsz", random);
+  WriteSkinFolder(coll / "g", Sample());  // the same files as c
+
+  std::string reports[2];
+  for (const int jobs : {1, 2}) {
+    TempDir work;
+    const RunResult run = RunSkinsliceBatch(work.Path(), {"-j", std::to_string(jobs), "-o", "out", coll.string()});
+    EXPECT_EQ(run.exit_status, 1) << run.standard_error;  // e failed
+    EXPECT_TRUE(run.standard_error.starts_with("7 skins: 2 converted, 4 duplicates, 1 failed, 0 not skins, in "))
+        << run.standard_error;
+    const auto records = ReadReport(work / "out");
+    ASSERT_EQ(records.size(), 7u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"converted", ""}, {"duplicate", "a"}, {"converted", ""}, {"duplicate", "a"},
+        {"failed", ""},    {"duplicate", "e"}, {"duplicate", "c"}};
+    for (size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(records[i].dump());
+      EXPECT_EQ(records[i]["outcome"], expected[i].first);
+      if (expected[i].second.empty()) {
+        EXPECT_TRUE(records[i]["duplicate_of"].is_null());
+      } else {
+        EXPECT_EQ(records[i]["duplicate_of"], expected[i].second);
+        EXPECT_EQ(records[i]["sha256"], records[std::string("aceg").find(expected[i].second[0]) * 2]["sha256"]);
+        EXPECT_EQ(records[i]["files"], 0);
+        EXPECT_TRUE(records[i]["error"].is_null());
+      }
+    }
+    // Duplicates have no folder of their own.
+    EXPECT_EQ(NamesIn(work / "out"), (std::set<std::string>{"a", "c", "report.jsonl"}));
+    reports[jobs - 1] = ReadText(work / "out" / "report.jsonl");
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+}
+
+// Duplicates count as converted for the exit status.
+TEST(BatchDuplicates, CountAsSuccessForTheExitStatus) {
+  TempDir root;
+  PutBytes(root / "a.wsz", ArchiveOf(Sample()));
+  PutBytes(root / "b.wsz", ArchiveOf(Sample()));
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-o", "out", "a.wsz", "b.wsz"});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_TRUE(run.standard_error.starts_with("2 skins: 1 converted, 1 duplicate, 0 failed, 0 not skins, in "))
+      << run.standard_error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A second run into the same OUTDIR.
+
+// Three skins: an archive, a folder, and one with warnings; with the gallery.
+void WriteCollection(const fs::path& coll) {
+  PutBytes(coll / "archive.wsz", ArchiveOf(Sample()));
+  WriteSkinFolder(coll / "folder", Sample({"gen.bmp", "pledit.txt", "main.bmp"}));
+  PutBytes(coll / "warned.wsz", ArchiveOf(Sample({"pledit.txt"})));
+}
+
+Json WithoutReused(Json record) {
+  record.erase("reused");
+  return record;
+}
+
+TEST(BatchSecondRun, KeepsEveryUnchangedFolderUntouched) {
+  TempDir root;
+  WriteCollection(root / "coll");
+  const std::vector<std::string> args = {"--gallery", "-o", "out", "coll"};
+  const RunResult first = RunSkinsliceBatch(root.Path(), args);
+  ASSERT_EQ(first.exit_status, 0) << first.standard_error;
+  const auto first_records = ReadReport(root / "out");
+  const auto first_gallery = GalleryData(root / "out");
+  Stamps before;
+  for (const char* name : {"archive", "folder", "warned"}) {
+    for (const auto& [path, stamp] : StampsOf(root / "out" / name)) before[std::string(name) + "/" + path] = stamp;
+  }
+  const FileTree tree_before = ReadTree(root / "out");
+
+  const RunResult second = RunSkinsliceBatch(root.Path(), args);
+
+  ASSERT_EQ(second.exit_status, 0) << second.standard_error;
+  EXPECT_TRUE(second.standard_error.starts_with("3 skins: 3 converted (3 reused), 0 duplicates, 0 failed, 0 not skins, in "))
+      << second.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), first_records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(first_records[i]["reused"], false);
+    EXPECT_EQ(records[i]["reused"], true);
+    EXPECT_EQ(WithoutReused(records[i]), WithoutReused(first_records[i]));  // warnings and counts too
+  }
+  EXPECT_EQ(records[2]["warnings"].size(), 1u);
+  const auto gallery = GalleryData(root / "out");
+  ASSERT_EQ(gallery.size(), first_gallery.size());
+  for (size_t i = 0; i < gallery.size(); ++i) EXPECT_EQ(WithoutReused(gallery[i]), WithoutReused(first_gallery[i]));
+  // Nothing in the skins' folders was written again, pages included; the gallery data differs
+  // only by "reused".
+  Stamps after;
+  for (const char* name : {"archive", "folder", "warned"}) {
+    for (const auto& [path, stamp] : StampsOf(root / "out" / name)) after[std::string(name) + "/" + path] = stamp;
+  }
+  EXPECT_EQ(after, before);
+  FileTree tree_after = ReadTree(root / "out");
+  FileTree tree_expected = tree_before;
+  for (FileTree* tree : {&tree_after, &tree_expected}) {
+    tree->erase("report.jsonl");
+    tree->erase("assets/gallery-data.js");
+  }
+  EXPECT_TRUE(SameTree(tree_after, tree_expected));
+  EXPECT_FALSE(fs::exists(root / "out" / ".skinslice-work"));
+}
+
+// Whatever in an earlier folder's skin.json differs from this run makes the folder one to replace.
+struct KeepCase {
+  std::string name;
+  std::vector<std::string> extra_args;  // of the second run
+  std::string key;                      // of skin.json, changed before the second run ("" none)
+  Json value;
+  bool kept;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlierFolder : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(EarlierFolder, IsKeptOnlyWhenInputVersionAndOptionsAreTheSame) {
+  const KeepCase& c = GetParam();
+  TempDir root;
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  ASSERT_EQ(RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"}).exit_status, 0);
+  const fs::path skin_json = root / "out" / "skin" / "skin.json";
+  if (!c.key.empty()) {
+    Json json = ReadJson(skin_json);
+    json[c.key] = c.value;
+    PutText(skin_json, json.dump() + "\n");
+  }
+  PutText(root / "out" / "skin" / "planted.txt", "left by someone");
+  const Stamps before = StampsOf(root / "out" / "skin");
+
+  std::vector<std::string> args = {"-q", "-o", "out", "skin.wsz"};
+  args.insert(args.begin(), c.extra_args.begin(), c.extra_args.end());
+  const RunResult run = RunSkinsliceBatch(root.Path(), args);
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const Json record = ReadReport(root / "out").at(0);
+  EXPECT_EQ(record["outcome"], "converted");
+  EXPECT_EQ(record["reused"], c.kept);
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, root / "out", Sample()));
+  const bool classic = std::find(args.begin(), args.end(), "--no-classic") == args.end();
+  if (c.kept) {
+    EXPECT_EQ(StampsOf(root / "out" / "skin"), before);
+  } else {
+    // A new folder, with nothing of the old one: written anew in this run as a fresh run writes it.
+    EXPECT_NE(StampsOf(root / "out" / "skin").at(".").first, before.at(".").first);
+    EXPECT_FALSE(fs::exists(root / "out" / "skin" / "planted.txt"));
+    TempDir fresh;
+    PutBytes(fresh / "skin.wsz", ArchiveOf(Sample()));
+    std::vector<std::string> fresh_args = {"-q", "-o", "out", "skin.wsz"};
+    if (!classic) fresh_args.insert(fresh_args.begin(), "--no-classic");
+    ASSERT_EQ(RunSkinsliceBatch(fresh.Path(), fresh_args).exit_status, 0);
+    EXPECT_TRUE(SameTree(ReadTree(root / "out" / "skin"), ReadTree(fresh / "out" / "skin")));
+    EXPECT_EQ(fs::exists(root / "out" / "skin" / "classic"), classic);
+    EXPECT_EQ(ReadJson(root / "out" / "skin" / "skin.json")["options"]["classic"], classic);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, EarlierFolder,
+    ::testing::Values(KeepCase{"unchanged", {}, "", nullptr, true},
+                      KeepCase{"force", {"--force"}, "", nullptr, false},
+                      KeepCase{"no classic now", {"--no-classic"}, "", nullptr, false},
+                      KeepCase{"another version", {}, "version", "0.1", false},
+                      KeepCase{"other bytes", {}, "sha256", std::string(64, '0'), false},
+                      KeepCase{"no sha256", {}, "sha256", nullptr, false},
+                      KeepCase{"a failed conversion", {}, "outcome", "failed", false},
+                      KeepCase{"a record that does not read", {}, "warnings", "none", false}),
+    CaseName<KeepCase>);
+
+// A changed archive: its new folder replaces the old one whole. No file of the older conversion
+// stays, and a link planted in the old folder goes with it, its target untouched.
+TEST(BatchSecondRun, AChangedArchiveReplacesItsFolderWhole) {
+  TempDir root;
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  PutText(root / "target", "the link's target");
+  ASSERT_EQ(RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"}).exit_status, 0);
+  ASSERT_TRUE(fs::exists(root / "out" / "skin" / "web" / "video_tal.png"));
+  fs::create_symlink(root / "target", root / "out" / "skin" / "web" / "link.png");
+
+  const SkinFiles changed = Sample({"gen.bmp", "pledit.txt", "titlebar.bmp"});
+  PutBytes(root / "skin.wsz", ArchiveOf(changed));
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const Json record = ReadReport(root / "out").at(0);
+  EXPECT_EQ(record["reused"], false);
+  EXPECT_EQ(record["sha256"], Sha256Hex(ReadBytes(root / "skin.wsz")));
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, root / "out", changed));
+  TempDir fresh;
+  PutBytes(fresh / "skin.wsz", ArchiveOf(changed));
+  ASSERT_EQ(RunSkinsliceBatch(fresh.Path(), {"-q", "-o", "out", "skin.wsz"}).exit_status, 0);
+  EXPECT_TRUE(SameTree(ReadTree(root / "out"), ReadTree(fresh / "out")));
+  EXPECT_EQ(ReadText(root / "target"), "the link's target");
+}
+
+// A folder at OUTDIR/<name> that this program did not write is never replaced or deleted: the
+// skin fails, naming it; the whole scratch folder, link targets included, stays as it was.
+struct ForeignCase {
+  std::string name;
+  enum class Kind { kFolder, kFile, kLinkToFolder } kind;
+  std::string skin_json;  // a folder's skin.json ("" none)
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignFolder : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFolder, IsRefusedAndUntouched) {
+  const ForeignCase& c = GetParam();
+  TempDir root;
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  PutBytes(root / "other.wsz", ArchiveOf(Sample({"gen.bmp"})));
+  const fs::path at = root / "out" / "skin";
+  fs::create_directories(root / "out");
+  switch (c.kind) {
+    case ForeignCase::Kind::kFolder:
+      PutText(at / "web" / "gen_tal.png", "someone's file");
+      if (!c.skin_json.empty()) PutText(at / "skin.json", c.skin_json);
+      break;
+    case ForeignCase::Kind::kFile:
+      PutText(at, "a file");
+      break;
+    case ForeignCase::Kind::kLinkToFolder:
+      PutText(root / "elsewhere" / "web" / "gen_tal.png", "someone's file");
+      fs::create_symlink(root / "elsewhere", at);
+      break;
+  }
+  FileTree before = ReadTree(root.Path());
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz", "other.wsz"});
+
+  EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["outcome"], "failed");
+  ASSERT_TRUE(records[0]["error"].is_object()) << records[0].dump();
+  EXPECT_EQ(records[0]["error"]["class"], "EOutputFolderError");
+  EXPECT_NE(records[0]["error"]["message"].get<std::string>().find("\"out/skin\""), std::string::npos) << records[0].dump();
+  EXPECT_EQ(records[1]["outcome"], "converted");  // the others are converted
+  FileTree after = ReadTree(root.Path());
+  for (auto at_after = after.begin(); at_after != after.end();) {
+    at_after = at_after->first.starts_with("out/other") || at_after->first == "out/report.jsonl" ? after.erase(at_after) : std::next(at_after);
+  }
+  EXPECT_TRUE(SameTree(after, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ForeignFolder,
+    ::testing::Values(ForeignCase{"a folder without skin.json", ForeignCase::Kind::kFolder, ""},
+                      ForeignCase{"a skin.json of another program", ForeignCase::Kind::kFolder,
+                                  R"({"program":"another","sha256":null})"},
+                      ForeignCase{"a skin.json that is no JSON", ForeignCase::Kind::kFolder, "{\"program\":"},
+                      ForeignCase{"classic's skin.json at the top", ForeignCase::Kind::kFolder,
+                                  R"({"md5":null,"sha256":null,"inputs":[]})"},
+                      ForeignCase{"a file", ForeignCase::Kind::kFile, ""},
+                      ForeignCase{"a link to a folder", ForeignCase::Kind::kLinkToFolder, ""}),
+    CaseName<ForeignCase>);
+
+// A run stopped while it made a skin's new folder leaves it in the work folder, never in place
+// of the skin's folder: the next run takes the old folder for what it is, converts again, and
+// clears what the stopped run left, but nothing it did not write.
+TEST(BatchSecondRun, RecoversFromWhatAStoppedRunLeft) {
+  TempDir root;
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample({"gen.bmp", "pledit.txt"})));
+  ASSERT_EQ(RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"}).exit_status, 0);
+  // The input changed, and a run converting it was stopped before its folder took its place:
+  // complete but for skin.json, and an old folder moved aside.
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  const fs::path work = root / "out" / ".skinslice-work";
+  WriteSkinFolder(work / "0" / "web", {{"gen_tal.png", Bytes("half")}});
+  WriteSkinFolder(work / "7.old" / "web", {{"gen_tal.png", Bytes("old")}});
+  PutText(work / "notes.txt", "not the program's");
+  const FileTree skin_before = ReadTree(root / "out" / "skin");
+
+  // The old folder is what the first run wrote: a second run sees its skin.json, of other bytes.
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const Json record = ReadReport(root / "out").at(0);
+  EXPECT_EQ(record["reused"], false);
+  EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, root / "out", Sample()));
+  EXPECT_NE(ReadTree(root / "out" / "skin"), skin_before);
+  EXPECT_EQ(NamesIn(work), std::set<std::string>{"notes.txt"});
+  // A third run keeps it, and then the work folder is empty and gone.
+  fs::remove(work / "notes.txt");
+  const RunResult third = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+  ASSERT_EQ(third.exit_status, 0) << third.standard_error;
+  EXPECT_EQ(ReadReport(root / "out").at(0)["reused"], true);
+  EXPECT_FALSE(fs::exists(work));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gallery's data: file names, not the paths inputs were given by; report.jsonl keeps them.
+
+TEST(BatchGalleryData, HoldsFileNamesNotPaths) {
+  TempDir root;
+  PutBytes(root / "deep" / "down" / "skin.wsz", ArchiveOf(Sample()));
+  PutBytes(root / "deep" / "down" / "broken.wsz", RandomBytes(300, 5));
+  WriteSkinFolder(root / "deep" / "folder", Sample({"pledit.txt"}));
+  const std::string absolute = (root / "deep" / "down" / "broken.wsz").string();
+  const RunResult run =
+      RunSkinsliceBatch(root.Path(), {"-q", "--gallery", "-o", "out", "deep/down/skin.wsz", absolute, "deep/folder/"});
+  EXPECT_EQ(run.exit_status, 1) << run.standard_error;
+  const auto records = ReadReport(root / "out");
+  const auto gallery = GalleryData(root / "out");
+  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(gallery.size(), 3u);
+  EXPECT_EQ(records[0]["source"], "deep/down/skin.wsz");
+  EXPECT_EQ(records[1]["source"], absolute);
+  EXPECT_EQ(records[2]["source"], "deep/folder/");
+  EXPECT_EQ(gallery[0]["source"], "skin.wsz");
+  EXPECT_EQ(gallery[1]["source"], "broken.wsz");
+  EXPECT_EQ(gallery[2]["source"], "folder");
+  // The error names the file, not where it was found.
+  EXPECT_NE(records[1]["error"]["message"].get<std::string>().find(absolute), std::string::npos);
+  EXPECT_EQ(gallery[1]["error"]["file"], "broken.wsz");
+  EXPECT_EQ(gallery[1]["error"]["message"], "Cannot read archive \"broken.wsz\". Unrecognized archive format");
+  const std::string data = ReadText(root / "out" / "assets" / "gallery-data.js");
+  EXPECT_EQ(data.find(root.Path().string()), std::string::npos);
+  EXPECT_EQ(data.find("deep/"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace skinslice::test
