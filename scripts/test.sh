@@ -9,7 +9,7 @@ bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h \
   libgtest-dev:/usr/include/gtest/gtest.h libpng-dev:/usr/include/png.h \
   pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h \
-  libbz2-dev:/usr/include/bzlib.h
+  libbz2-dev:/usr/include/bzlib.h dpkg-dev:dpkg-buildflags
 
 run_suite() {  # build dir, extra cmake arguments...
   local dir=$1
@@ -20,7 +20,10 @@ run_suite() {  # build dir, extra cmake arguments...
 }
 
 echo "== optimised build"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=Release
+# Built with the Debian package's flags, so that the install check packages the very programs
+# these tests ran instead of building them a third time.
+mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}"
 
 echo "== cmake --install into a scratch prefix, and the Debian package"
 bash "$root/tests/install/check_install.sh" "$root/build/test"

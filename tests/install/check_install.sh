@@ -6,9 +6,11 @@
 # Installs BUILD_DIR into a scratch prefix and checks the installed tree file by file; runs the
 # installed programs (skinslice converts a copy of the sample skin, skinslice-batch --version
 # names the version of project() in CMakeLists.txt); checks the manual pages render without
-# warnings and the completion completes. Then builds the package with scripts/package.sh and
-# checks its files, its control fields and its Depends, and runs lintian on it when lintian is
-# installed. Nothing is installed into the machine's own folders.
+# warnings and the completion completes. Then makes the package of BUILD_DIR with
+# scripts/package.sh (BUILD_DIR is a release build with the flags of scripts/package_flags.sh, as
+# the test command's optimised build is) and checks its files, its control fields and its
+# Depends, and runs lintian on it when lintian is installed. Nothing is installed into the
+# machine's own folders.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -106,9 +108,11 @@ for case in "${completion_cases[@]}"; do
 done
 
 # ---- The Debian package --------------------------------------------------------------------------
-package=$(bash "$root/scripts/package.sh" | tail -n 1)
+# Made from BUILD_DIR itself (the test command's optimised build has the package's flags); this
+# script runs lintian below.
+package=$(SKINSLICE_LINTIAN=0 bash "$root/scripts/package.sh" "$build" | tail -n 1)
 arch=$(dpkg --print-architecture)
-same_lines "package name" "$root/build/package/skinslice_${version}_$arch.deb" "$package"
+same_lines "package name" "$build/skinslice_${version}_$arch.deb" "$package"
 
 expected_package='./usr/bin/skinslice
 ./usr/bin/skinslice-batch
