@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -307,6 +308,62 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
                                               "posbar.bmp",   "volume.bmp",  "balance.bmp", "monoster.bmp", "playpaus.bmp",
                                               "numbers.bmp",  "nums_ex.bmp", "text.bmp",    "eqmain.bmp",   "eq_ex.bmp",
                                               "genex.bmp",    "viscolor.txt", "region.txt"}));
+}
+
+// The module that shows the classic windows in a page: OUTDIR/assets/ once, without --gallery too,
+// the repository's files byte for byte; no skin takes the name assets; none with --no-classic;
+// an OUTDIR where assets/ cannot be made ends the batch naming it, writing nothing through a link.
+TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  WriteSkinFolder(dir / "assets", SampleSkin());
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "skin", "assets"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"report.jsonl", "assets", "assets-2", "skin"}));
+  EXPECT_EQ(NamesIn(dir / "out" / "assets"), (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
+  for (const char* file : {"skin-windows.js", "skin-windows-global.js"}) {
+    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(SourceDirectory() / "examples" / "preview" / file)) << file;
+  }
+  EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "web"}));
+
+  TempDir without;
+  WriteSkinFolder(without / "skin", SampleSkin());
+  RunOnFolder(without, {"--no-classic"});
+  EXPECT_EQ(NamesIn(without / "out"), (std::set<std::string>{"report.jsonl", "skin"}));
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outdir, const fs::path& elsewhere)> prepare;
+    std::string path;  // under OUTDIR
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a file at assets", [](const fs::path& o, const fs::path&) { WriteText(o / "assets", "x"); }, "assets",
+       "It is a link or a file, not a folder"},
+      {"a link at the module", [](const fs::path& o, const fs::path& e) {
+         fs::create_directories(o / "assets");
+         fs::create_symlink(e / "m.js", o / "assets" / "skin-windows.js");
+       },
+       "assets/skin-windows.js", "It is a symbolic link"},
+      {"a folder at its script form",
+       [](const fs::path& o, const fs::path&) { fs::create_directories(o / "assets" / "skin-windows-global.js"); },
+       "assets/skin-windows-global.js", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir failing;
+    WriteSkinFolder(failing / "skin", SampleSkin());
+    const fs::path outdir = failing / "out";
+    const fs::path elsewhere = failing / "elsewhere";
+    fs::create_directories(outdir);
+    fs::create_directories(elsewhere);
+    c.prepare(outdir, elsewhere);
+    const RunResult failed = RunSkinsliceBatch(failing.Path(), {"-q", "-o", outdir.string(), "skin"});
+    EXPECT_EQ(failed.exit_status, 2);
+    const std::string message = "skinslice-batch: cannot write the module \"" + (outdir / c.path).string() + "\": " + c.why;
+    EXPECT_TRUE(failed.standard_error.starts_with(message)) << failed.standard_error;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written through a link";
+  }
 }
 
 // classic/ and its files get the rights the umask leaves, as web/ and its files do.

@@ -235,6 +235,7 @@ TEST(GalleryData, SkinPageNamesTheSkinAsTextAndListsItsFiles) {
   // The shared files one folder up, and the way back to the gallery.
   EXPECT_EQ(Count(page, "href=\"../assets/preview.css\""), 1u);
   EXPECT_EQ(Count(page, "src=\"../assets/preview.js\""), 1u);
+  EXPECT_EQ(Count(page, "src=\"../assets/skin-windows-global.js\""), 1u);
   EXPECT_EQ(Count(page, "<a href=\"../index.html\">"), 1u);
 }
 
@@ -267,7 +268,8 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
   // The shared files are the repository's, byte for byte.
   const fs::path examples = SourceDirectory() / "examples";
   EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(examples / "gallery" / "index.html"));
-  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js"}) {
+  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js",
+                                 "preview/skin-windows.js", "preview/skin-windows-global.js"}) {
     EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(examples / file)) << file;
   }
 

@@ -50,7 +50,7 @@ void AppendPlacements(std::string& css, const SheetsPresent& present) {
 }
 
 void AppendColors(std::string& css, const VisColors& colors) {
-  css += ":root {\n";
+  css += ":scope {\n";
   for (size_t i = 0; i < colors.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colors[i].r, colors[i].g, colors[i].b);
@@ -83,7 +83,9 @@ std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, co
   std::string css =
       "/* The classic windows of this skin. Put a sprite on an element with two classes: its place,\n"
       "   .skin_at_<element>, and its picture, .skin_<sprite>. Thumbs move by translate() along\n"
-      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. */\n";
+      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. Every rule applies\n"
+      "   inside the element that holds the <link> to this file, so that skins can share a page. */\n"
+      "@scope {\n";
   AppendSprites(css, present);
   AppendWindow(css, "main", kWindowHeight, regions.normal);
   AppendWindow(css, "main_shaded", kShadedHeight, regions.window_shade);
@@ -91,7 +93,7 @@ std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, co
   AppendWindow(css, "equalizer_shaded", kShadedHeight, regions.equalizer_ws);
   AppendPlacements(css, present);
   AppendColors(css, colors);
-  return css;
+  return css + "}\n";
 }
 
 }  // namespace skinslice::classic
