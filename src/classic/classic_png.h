@@ -17,4 +17,9 @@ namespace skinslice::classic {
 // them (an empty bitmap: EPNGError).
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
 
+// The same for a picture with transparent pixels (a cursor): a pixel whose fourth byte is below
+// 128 is written fully transparent (as the one colour no other pixel has, marked by a
+// transparency chunk), every other pixel opaque.
+void SaveClassicPngWithAlpha(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
+
 }  // namespace skinslice::classic
