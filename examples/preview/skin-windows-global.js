@@ -110,6 +110,13 @@
     const x = Math.round(decibels(e) * 10) / 10;
     return x === 0 ? "0" : `${x > 0 ? "+" : ""}${x}`;
   }
+  const decoded = (segment) => {
+    try {
+      return decodeURIComponent(segment);
+    } catch {
+      return segment;
+    }
+  };
   const clockText = (t) => `${twoDigits(Math.floor(t / 60))}:${twoDigits(Math.floor(t % 60))}`;
 
   // ---- The elements -------------------------------------------------------------------------------
@@ -423,7 +430,11 @@
       elapsed: 0, duration: null, title: null, track: 1, kbps: null, khz: null, channels: 2,
       timeMode: "elapsed", visMode: "spectrum", pausedAt: 0,
     };
-    const idleText = typeof options.title === "string" ? options.title : "";
+    // Without a track the song title spells the skin's name: the one given, else the name of the
+    // folder that holds classic/ (as the converter names it).
+    const folders = new URL(base, document.baseURI).pathname.split("/").filter(Boolean);
+    const idleText = typeof options.title === "string" ? options.title
+      : folders.length >= 2 ? decoded(folders[folders.length - 2]) : "";
 
     // ---- Building the windows once --------------------------------------------------------------
 
@@ -903,20 +914,20 @@
         media.volume = state.volume / 100;
         return;
       }
-      const at = graph.context.currentTime;
-      graph.preamp.gain.setValueAtTime(state.eqOn ? 10 ** (decibels(state.preamp) / 20) : 1, at);
-      graph.filters.forEach((f, i) => f.gain.setValueAtTime(state.eqOn ? decibels(state.bands[i]) : 0, at));
-      graph.balance.pan.setValueAtTime(state.balance / 100, at);
-      graph.volume.gain.setValueAtTime(state.volume / 100, at);
+      graph.preamp.gain.value = state.eqOn ? 10 ** (decibels(state.preamp) / 20) : 1;
+      graph.filters.forEach((f, i) => { f.gain.value = state.eqOn ? decibels(state.bands[i]) : 0; });
+      graph.balance.pan.value = state.balance / 100;
+      graph.volume.gain.value = state.volume / 100;
     }
 
     function attachMedia(element) {
       const fromMedia = () => {
         state.duration = Number.isFinite(element.duration) ? element.duration : null;
         if (!held("main_seek_thumb") && !held("main_shaded_seek_thumb")) state.elapsed = element.currentTime;
-        if (state.title === null) {
-          const path = new URL(element.currentSrc || element.src || "x:", document.baseURI).pathname;
-          const last = decodeURIComponent(path.slice(path.lastIndexOf("/") + 1));
+        // No title given: the file's name, from a URL that has one.
+        const url = new URL(element.currentSrc || element.src || "about:blank", document.baseURI);
+        if (state.title === null && /^(https?|file):$/.test(url.protocol)) {
+          const last = decoded(url.pathname.slice(url.pathname.lastIndexOf("/") + 1));
           if (last) state.title = last;
         }
       };
