@@ -337,6 +337,7 @@ describe("the module over a loopback server", () => {
     assert.deepEqual(await page.evaluate(() => window.skin.audio.filters.map((f) => f.frequency.value)),
       [60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000]);
     await clickElement(page, "equalizer_on");
+    await until(async () => (await gains())[0] === 1, "EQ off");
     const off = await gains();
     assert.deepEqual(off, [1, ...Array(10).fill(0)], "EQ off");
     checkNoProblems(problems);
