@@ -555,14 +555,27 @@
       const text = trackText(s);
       if (Array.from(text).length < cellCount) return [text, false];
       const chars = Array.from(text);
-      const step = Math.floor(now / scrollStepMs) % (chars.length + titleSeparator.length);
+      const period = chars.length + titleSeparator.length;
+      const step = (((titleStep(now) % period) + period) % period);
       return [[...chars, ...titleSeparator, ...chars].slice(step).join(""), true];
+    }
+
+    // The title's step: one global count of 220-ms steps, shifted by dragging. While the title is
+    // held, and for a second after, the step stays where the pointer left it.
+    const title = { shift: 0, frozen: null, resumeAt: 0, fromX: 0, fromStep: 0 };
+    function titleStep(now) {
+      if (title.frozen !== null && !held("main_title_text") && now >= title.resumeAt) {
+        title.shift = title.frozen - Math.floor(title.resumeAt / scrollStepMs);
+        title.frozen = null;
+      }
+      return title.frozen ?? Math.floor(now / scrollStepMs) + title.shift;
     }
 
     function position(s) {
       // Whole percents on the slider; the collapsed thumb's sprite goes by the exact share.
       if (held("main_seek_thumb") || held("main_shaded_seek_thumb")) return [s.position, s.position];
-      const exact = Number.isFinite(s.duration) && s.duration > 0 ? (Math.floor(s.elapsed) / s.duration) * 100 : 0;
+      // Multiplied first: 99 s of 300 must give 33, not 33.000000000000004.
+      const exact = Number.isFinite(s.duration) && s.duration > 0 ? (Math.floor(s.elapsed) * 100) / s.duration : 0;
       return [clamp(Math.round(exact), 0, 100), exact];
     }
 
@@ -757,6 +770,13 @@
       } else if (name && toggles[name]) {
         state.pressed = name;
         els.get(name).setPointerCapture(event.pointerId);
+      } else if (name === "main_title_text" && titleText(state, performance.now())[1]) {
+        // A scrolling title is dragged by whole cells.
+        state.pressed = name;
+        els.get(name).setPointerCapture(event.pointerId);
+        title.fromStep = titleStep(performance.now());
+        title.frozen = title.fromStep;
+        title.fromX = event.clientX;
       }
       event.preventDefault();
       render();
@@ -765,6 +785,10 @@
     function onPointerMove(event) {
       if (state.pressed && sliders[state.pressed] && els.get(state.pressed).hasPointerCapture(event.pointerId)) {
         moveSlider(state.pressed, event);
+        render();
+      } else if (state.pressed === "main_title_text") {
+        // Moving left advances the text.
+        title.frozen = title.fromStep + Math.round((title.fromX - event.clientX) / 5);
         render();
       }
     }
@@ -781,6 +805,7 @@
         return;
       }
       state.pressed = null;
+      if (name === "main_title_text") title.resumeAt = performance.now() + 1000;
       let told = null;
       if (toggles[name] && event.type === "pointerup" && inside(els.get(name), event)) {
         if (titleButtons.has(name)) state.clicked.add(name);

@@ -256,6 +256,22 @@ describe("the module over a loopback server", () => {
       await page.clock.runFor(220);
       assert.equal(offsetOf(await titleCells(page)), (first + step) % (text.length + 7), `step ${step}`);
     }
+    // Dragged 10 px to the left, the text moves two cells on; it stays there while held and for a
+    // second after the release, then steps on from there.
+    const period = text.length + 7;
+    const at = offsetOf(await titleCells(page));
+    const box = await page.locator('[data-element="main_title_text"]').boundingBox();
+    await page.mouse.move(box.x + 100, box.y + 3);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 90, box.y + 3, { steps: 2 });
+    assert.equal(offsetOf(await titleCells(page)), (at + 2) % period, "dragged two cells");
+    await page.clock.runFor(660);
+    assert.equal(offsetOf(await titleCells(page)), (at + 2) % period, "held");
+    await page.mouse.up();
+    await page.clock.runFor(880);
+    assert.equal(offsetOf(await titleCells(page)), (at + 2) % period, "within a second of the release");
+    await page.clock.runFor(440);
+    assert.ok([3, 4].map((k) => (at + k) % period).includes(offsetOf(await titleCells(page))), "stepping again");
     // A short title stands still.
     await page.evaluate(() => window.skin.set({ title: "Short" }));
     const still = await titleCells(page);
