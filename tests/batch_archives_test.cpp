@@ -178,7 +178,8 @@ std::vector<ArchiveCase> ArchiveCases() {
                             Packing::kPlainDeflate, NamesOf(sample)));
   cases.push_back(Converted("junk entries beside the skin", "junk.wsz",
                             Join({{"Thumbs.db", Bytes("thumbnails")},
-                                  {"cursors/normal.cur", Bytes("cursor")},
+                                  // normal.cur would be an input (the classic windows' cursor): another name.
+                                  {"cursors/arrow.cur", Bytes("cursor")},
                                   {"cursors/gen.bmp.cur", Bytes("cursor")},
                                   {"readme.html", Bytes("<html><body>a skin</body></html>")},
                                   {"__MACOSX/._gen.bmp", Bytes("resource fork")},

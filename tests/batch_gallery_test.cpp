@@ -336,9 +336,14 @@ TEST(GalleryBatch, WithoutTheOptionNothingOfItIsWritten) {
   ASSERT_EQ(run.exit_status, 1) << run.standard_error;
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(c.outdir)) top.insert(NameOf(entry.path()));
-  // The skin folders keep their names (a failed archive leaves none) and the report: nothing else.
-  EXPECT_EQ(top, (std::set<std::string>{"<img src=x onerror=alert(1)>", "Sample", "assets", "caf\xE9", "index.html", "report.jsonl"}));
-  for (const char* skin : {"assets", "index.html", "Sample"}) {
+  // The skin folders keep their names (a failed archive leaves none) but for assets, where the
+  // module of the classic windows goes, and the report: nothing else.
+  EXPECT_EQ(top, (std::set<std::string>{"<img src=x onerror=alert(1)>", "Sample", "assets", "assets-2", "caf\xE9",
+                                        "index.html", "report.jsonl"}));
+  std::set<std::string> module;
+  for (const auto& entry : fs::directory_iterator(c.outdir / "assets")) module.insert(NameOf(entry.path()));
+  EXPECT_EQ(module, (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
+  for (const char* skin : {"assets-2", "index.html", "Sample"}) {
     std::set<std::string> inside;
     for (const auto& entry : fs::directory_iterator(c.outdir / skin)) inside.insert(NameOf(entry.path()));
     EXPECT_EQ(inside, (std::set<std::string>{"classic", "web"})) << skin;
