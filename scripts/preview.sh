@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Converts a skin folder and places the preview page (index.html, preview.css, preview.js, and the
-# module skin-windows.js with its script form skin-windows-global.js) beside
-# its web/ folder, with the names of the files in web/ and classic/ written into it.
+# module skin-windows.js with its script form skin-windows-global.js) beside its web/ folder, with
+# the names of the files in web/ and classic/ written into it.
 #
 #   scripts/preview.sh SKIN_FOLDER [--no-classic] [--screenshot FILE]
 #
