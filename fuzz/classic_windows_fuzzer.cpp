@@ -186,14 +186,18 @@ std::string Hex(const classic::Rgb& colour) {
   return hex;
 }
 
-// classic.css line by line: the rule of each selector.
+// classic.css line by line: the rule of each selector, every one inside the one @scope block that
+// opens the file after its comment.
 FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPresent& present) {
+  const size_t scope = css.find("*/\n@scope {\n");
+  FUZZ_CHECK(scope != std::string::npos && css.find('{') == scope + 10);
   int depth = 0;
-  for (char c : css) {
+  for (size_t i = 0; i < css.size(); ++i) {
+    const char c = css[i];
     FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7F));
     if (c == '{') ++depth;
     if (c == '}') --depth;
-    FUZZ_CHECK(depth == 0 || depth == 1);
+    FUZZ_CHECK(depth == 2 || depth == 1 || (depth == 0 && (i < scope + 10 || i + 2 >= css.size())));
   }
   FUZZ_CHECK(depth == 0);
   std::unordered_map<std::string_view, std::string_view> rules;
@@ -234,11 +238,12 @@ FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPr
 }
 
 // The rules depend on the sheets present alone: each set is checked in full once, then compared
-// (for speed; at most a few hundred sets are kept). The colours come last, in their own block.
+// (for speed; at most a few hundred sets are kept). The colours come last, in their own block
+// (no cursors are given, so none follow).
 FUZZ_NO_COVERAGE void CheckCss(const std::string& css, const classic::SheetsPresent& present,
                                const classic::VisColors& colours) {
   static std::unordered_map<uint32_t, std::string> checked;
-  const size_t root = css.rfind(":root {\n");
+  const size_t root = css.rfind(":scope {\n");
   FUZZ_CHECK(root != std::string::npos);
   uint32_t key = 0;
   for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
@@ -249,9 +254,9 @@ FUZZ_NO_COVERAGE void CheckCss(const std::string& css, const classic::SheetsPres
     CheckRules(css, present);
     if (checked.size() < 512) checked.emplace(key, css.substr(0, root));
   }
-  std::string block = ":root {\n";
+  std::string block = ":scope {\n";
   for (size_t i = 0; i < colours.size(); ++i) block += "  --skin-vis-" + std::to_string(i) + ": " + Hex(colours[i]) + ";\n";
-  block += "}\n";
+  block += "}\n}\n";  // the colours' block, then the @scope block
   FUZZ_CHECK(std::string_view(css).substr(root) == block);
 }
 

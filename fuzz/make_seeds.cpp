@@ -14,6 +14,7 @@
 
 #include "input_hash.h"
 #include "support/bmp_writer.h"
+#include "support/cursor_writer.h"
 
 namespace {
 
@@ -274,6 +275,24 @@ void WriteClassicWindowsSeeds(const fs::path& dir) {
   Save(dir, "only_nums_ex.bin", ClassicWindowsInput(only_nums_ex, "digits"));
 }
 
+// Cursors of each bit depth, an icon, odd sizes, and animated ones (with a sequence, with the
+// frames in the INFO list).
+void WriteCursorSeeds(const fs::path& dir) {
+  using skinslice::test::AnimatedCursorBytes;
+  using skinslice::test::CursorFileBytes;
+  using skinslice::test::PatternCursor;
+  for (const uint16_t bits : {1, 4, 8, 24, 32}) {
+    Save(dir, "cursor_" + std::to_string(bits) + "_bits.cur", CursorFileBytes(PatternCursor(bits == 4 ? 32 : 9, bits == 4 ? 32 : 5, bits)));
+  }
+  skinslice::test::CursorPicture icon = PatternCursor(3, 2, 8);
+  icon.type = 1;
+  Save(dir, "icon_8_bits.cur", CursorFileBytes(icon));
+  const std::vector<std::vector<uint8_t>> frames = {CursorFileBytes(PatternCursor(4, 4, 1)), CursorFileBytes(PatternCursor(5, 3, 4))};
+  Save(dir, "animated.cur", AnimatedCursorBytes(frames));
+  Save(dir, "animated_sequence.cur", AnimatedCursorBytes(frames, {1, 0}));
+  Save(dir, "animated_info_list.cur", AnimatedCursorBytes(frames, {}, true));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +307,6 @@ int main(int argc, char** argv) {
   WritePngWriterSeeds(root / "png_writer");
   WriteClassicTextSeeds(root / "classic_text");
   WriteClassicWindowsSeeds(root / "classic_windows");
+  WriteCursorSeeds(root / "cursor_file");
   return 0;
 }

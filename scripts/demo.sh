@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample skin: builds skinslice and skinslice-batch in release mode,
 # converts a fresh copy of examples/sample-skin in out/demo/, lists what the run wrote, and places
-# the preview page (with the live main window and equalizer from classic/) beside web/ with a
-# screenshot of it; then converts the sample skin with skinslice-batch --gallery into
+# the preview page (with the live main window and equalizer from classic/, and a button that plays
+# a tune the page makes) beside web/ with a screenshot of it; then converts the sample skin with skinslice-batch --gallery into
 # out/demo-gallery/. Works from any current directory; as root it installs what is missing with
 # apt-get.
 set -euo pipefail
@@ -48,6 +48,7 @@ ls "$work/classic" | paste -sd ' ' | fold -s -w 100
 rm -rf "$gallery"
 "$build/skinslice-batch" -q --gallery -o "$gallery" "$repo/examples/sample-skin"
 # Paths relative to the project root, so the lines read the same in every checkout.
-echo "== preview page: $(realpath --relative-to="$repo" "$page")"
+echo "== preview page: $(realpath --relative-to="$repo" "$page") (its button \"Play a generated tune\" plays a tune the page makes; the windows follow it)"
 echo "== screenshot:   $(realpath --relative-to="$repo" "$work/preview.png")"
 echo "== gallery:      $(realpath --relative-to="$repo" "$gallery/index.html") (the live windows: $(realpath --relative-to="$repo" "$gallery/sample-skin/index.html"))"
+echo "== module:       $(realpath --relative-to="$repo" "$gallery/assets/skin-windows.js") (the live windows in any page: README, \"The skin in any page\")"

@@ -12,7 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-300}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(bmp_reader playlist_styles png_writer letter_scan archive_source classic_text classic_windows)
+((${#targets[@]})) || targets=(bmp_reader playlist_styles png_writer letter_scan archive_source classic_text classic_windows cursor_file)
 build="$root/build/fuzz"
 work="$build/fuzz-work"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Converts a skin folder and places the preview page (index.html, preview.css, preview.js) beside
-# its web/ folder, with the names of the files in web/ and classic/ written into it.
+# Converts a skin folder and places the preview page (index.html, preview.css, preview.js, and the
+# module skin-windows.js with its script form skin-windows-global.js) beside its web/ folder, with
+# the names of the files in web/ and classic/ written into it.
 #
 #   scripts/preview.sh SKIN_FOLDER [--no-classic] [--screenshot FILE]
 #
@@ -116,7 +117,8 @@ awk -v web="$web_list" -v classic="$classic_list" '
   { print }
   END { exit found != 2 }
 ' "$root/examples/preview/index.html" >"$page" || { echo "$0: the page has no place for the file lists" >&2; exit 1; }
-cp "$root/examples/preview/preview.css" "$root/examples/preview/preview.js" "$skin/"
+cp "$root/examples/preview/preview.css" "$root/examples/preview/preview.js" "$root/examples/preview/skin-windows.js" \
+  "$root/examples/preview/skin-windows-global.js" "$skin/"
 echo "$page"
 
 if [[ -n $screenshot ]]; then

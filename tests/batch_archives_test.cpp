@@ -189,7 +189,8 @@ std::vector<ArchiveCase> ArchiveCases() {
                             Packing::kPlainDeflate, NamesOf(sample)));
   cases.push_back(Converted("junk entries beside the skin", "junk.wsz",
                             Join({{"Thumbs.db", Bytes("thumbnails")},
-                                  {"cursors/normal.cur", Bytes("cursor")},
+                                  // normal.cur would be an input (the classic windows' cursor): another name.
+                                  {"cursors/arrow.cur", Bytes("cursor")},
                                   {"cursors/gen.bmp.cur", Bytes("cursor")},
                                   {"readme.html", Bytes("<html><body>a skin</body></html>")},
                                   {"__MACOSX/._gen.bmp", Bytes("resource fork")},
@@ -312,10 +313,11 @@ RunResult RunAndCheck(const std::string& file_name, const std::vector<uint8_t>& 
 
   if (outcome == "converted") {
     EXPECT_TRUE(ConvertedAsSkinsliceDoes(record, outdir, chosen));
-    EXPECT_EQ(outdir_names, (std::set<std::string>{"report.jsonl", skin_name}));
+    EXPECT_EQ(outdir_names, (std::set<std::string>{"report.jsonl", "assets", skin_name}));
   } else {
-    // Nothing is made for a skin whose archive cannot be read or holds no input.
-    EXPECT_EQ(outdir_names, std::set<std::string>{"report.jsonl"});
+    // Nothing is made for a skin whose archive cannot be read or holds no input (assets/ holds the
+    // module of the classic windows, once per OUTDIR).
+    EXPECT_EQ(outdir_names, (std::set<std::string>{"report.jsonl", "assets"}));
     EXPECT_EQ(record["files"], 0);
     if (outcome == "failed") {
       if (!record["error"].is_object()) {

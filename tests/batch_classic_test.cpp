@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <set>
@@ -22,6 +23,7 @@
 #include "support/batch/zip_builder.h"
 #include "support/bmp24_reader.h"
 #include "support/bmp_writer.h"
+#include "support/cursor_writer.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
 #include "support/scoped_sys_hooks.h"
@@ -251,6 +253,87 @@ TEST(ClassicBatch, ClassicInputsAreFoundInArchivesAndFoldersInAnyLetterCase) {
             std::string::npos);
 }
 
+// Cursors: each that reads becomes cursors/<name>.png (its mask as transparency) and gives its
+// areas their rule in classic.css, an area without a file of its own taking the enclosing area's;
+// one that cannot be read is left out with a warning; names are found in archives and folders in
+// any letter case, an animated cursor gives the frame of its first step.
+TEST(ClassicBatch, CursorsBecomePngFilesAndRules) {
+  CursorPicture normal = PatternCursor(32, 32, 4);
+  normal.hotspot_x = 3;
+  normal.hotspot_y = 4;
+  CursorPicture slider = PatternCursor(12, 10, 8);
+  slider.hotspot_x = 2;
+  slider.hotspot_y = 20;  // below the image: taken to its last row
+  const CursorPicture seek = PatternCursor(9, 7, 24);
+  const std::vector<uint8_t> animated =
+      AnimatedCursorBytes({CursorFileBytes(PatternCursor(4, 4, 1)), CursorFileBytes(slider)}, {1, 0});
+  const std::vector<uint8_t> broken = {0, 0, 2, 0, 1, 0, 1, 2};
+
+  TempDir dir;
+  WriteSkinFolder(dir / "folder", SampleSkin());
+  Put(dir / "folder" / "Normal.CUR", CursorFileBytes(normal));
+  Put(dir / "folder" / "eqslid.cur", animated);
+  Put(dir / "folder" / "WSPOSBAR.cur", CursorFileBytes(seek));
+  Put(dir / "folder" / "titlebar.cur", broken);
+  std::vector<ZipItem> items;
+  for (const auto& [name, bytes] : SampleSkin()) items.push_back({"Skin/" + name, bytes});
+  items.push_back({"Skin/Cursors/deeper/normal.cur", CursorFileBytes(seek)});
+  items.push_back({"Skin/NORMAL.cur", CursorFileBytes(normal)});
+  WriteBytes(dir / "archive.wsz", WritePlainZip(items, ZipMethod::kDeflate).bytes);
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "folder", "archive.wsz"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const auto records = ReadReport(dir / "out");
+  ASSERT_EQ(records.size(), 2u);
+
+  // The PNG files show the pictures: hidden pixels transparent, the others opaque in their colours.
+  const auto shows = [](const fs::path& png, const CursorPicture& p) -> ::testing::AssertionResult {
+    const std::vector<uint32_t> argb = DecodePngArgb(ReadBytes(png));
+    if (argb.size() != static_cast<size_t>(p.width * p.height)) return ::testing::AssertionFailure() << png << " size";
+    for (size_t i = 0; i < argb.size(); ++i) {
+      const uint32_t v = p.pixels[i];
+      const uint32_t rgb = p.bit_count <= 8 ? p.palette[v] : v & 0xFFFFFF;
+      const bool right = p.hidden[i] ? (argb[i] >> 24) == 0 : argb[i] == (0xFF000000u | rgb);
+      if (!right) return ::testing::AssertionFailure() << png << " pixel " << i << " is " << std::hex << argb[i];
+    }
+    return ::testing::AssertionSuccess();
+  };
+  const fs::path cursors = dir / "out" / "folder" / "classic" / "cursors";
+  EXPECT_EQ(NamesIn(cursors), (std::set<std::string>{"normal.png", "eqslid.png", "wsposbar.png"}));
+  EXPECT_TRUE(shows(cursors / "normal.png", normal));
+  EXPECT_TRUE(shows(cursors / "eqslid.png", slider));
+  EXPECT_TRUE(shows(cursors / "wsposbar.png", seek));
+  // The shallowest entry of the archive is its normal.cur.
+  EXPECT_TRUE(shows(dir / "out" / "archive" / "classic" / "cursors" / "normal.png", normal));
+
+  const nlohmann::json& folder = records[1]["name"] == "folder" ? records[1] : records[0];
+  ASSERT_EQ(WarningCodes(folder), std::vector<std::string>{"classic-file-unreadable"}) << folder.dump();
+  EXPECT_EQ(folder["warnings"][0]["file"], "titlebar.cur");
+  EXPECT_TRUE(folder["warnings"][0]["message"].get<std::string>().starts_with("EReadError: ")) << folder["warnings"][0];
+
+  const std::string css = ReadText(dir / "out" / "folder" / "classic" / "classic.css");
+  for (const std::string rule : {
+           ".skin_window_main, .skin_window_main_shaded { cursor: url(\"cursors/normal.png\") 3 4, auto; }\n",
+           // No eqnormal.cur: the equalizer takes normal.cur, the base of every window.
+           ".skin_window_equalizer, .skin_window_equalizer_shaded { cursor: url(\"cursors/normal.png\") 3 4, auto; }\n",
+           ".skin_at_main_shaded_seek, .skin_at_main_shaded_seek_thumb { cursor: url(\"cursors/wsposbar.png\") 0 0, auto; }\n",
+           ".skin_at_equalizer_preamp, .skin_at_equalizer_preamp_thumb, .skin_at_equalizer_band_0, "
+           ".skin_at_equalizer_band_0_thumb, .skin_at_equalizer_band_1, .skin_at_equalizer_band_1_thumb, "
+           ".skin_at_equalizer_band_2, .skin_at_equalizer_band_2_thumb, .skin_at_equalizer_band_3, "
+           ".skin_at_equalizer_band_3_thumb, .skin_at_equalizer_band_4, .skin_at_equalizer_band_4_thumb, "
+           ".skin_at_equalizer_band_5, .skin_at_equalizer_band_5_thumb, .skin_at_equalizer_band_6, "
+           ".skin_at_equalizer_band_6_thumb, .skin_at_equalizer_band_7, .skin_at_equalizer_band_7_thumb, "
+           ".skin_at_equalizer_band_8, .skin_at_equalizer_band_8_thumb, .skin_at_equalizer_band_9, "
+           ".skin_at_equalizer_band_9_thumb { cursor: url(\"cursors/eqslid.png\") 2 9, auto; }\n"}) {
+    EXPECT_NE(css.find(rule), std::string::npos) << rule;
+  }
+  // The other areas have none of their files: they inherit, with no rule of their own.
+  size_t rules = 0;
+  for (size_t at = css.find("cursor: url("); at != std::string::npos; at = css.find("cursor: url(", at + 1)) ++rules;
+  EXPECT_EQ(rules, 4u) << css;
+  const auto json = nlohmann::json::parse(ReadText(dir / "out" / "folder" / "classic" / "skin.json"));
+  EXPECT_NE(json["inputs"].dump().find(R"({"file":"Normal.CUR","name":"normal.cur"})"), std::string::npos) << json["inputs"];
+}
+
 // A skin of classic files only is a skin: web/ holds what skinslice writes for it.
 TEST(ClassicBatch, ASkinOfClassicFilesOnly) {
   const SkinFiles files = {{"shufrep.bmp", SampleSkin().at("shufrep.bmp")}, {"region.txt", SampleSkin().at("region.txt")}};
@@ -317,6 +400,62 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
                                               "posbar.bmp",   "volume.bmp",  "balance.bmp", "monoster.bmp", "playpaus.bmp",
                                               "numbers.bmp",  "nums_ex.bmp", "text.bmp",    "eqmain.bmp",   "eq_ex.bmp",
                                               "genex.bmp",    "viscolor.txt", "region.txt"}));
+}
+
+// The module that shows the classic windows in a page: OUTDIR/assets/ once, without --gallery too,
+// the repository's files byte for byte; no skin takes the name assets; none with --no-classic;
+// an OUTDIR where assets/ cannot be made ends the batch naming it, writing nothing through a link.
+TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  WriteSkinFolder(dir / "assets", SampleSkin());
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "skin", "assets"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"report.jsonl", "assets", "assets-2", "skin"}));
+  EXPECT_EQ(NamesIn(dir / "out" / "assets"), (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
+  for (const char* file : {"skin-windows.js", "skin-windows-global.js"}) {
+    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(SourceDirectory() / "examples" / "preview" / file)) << file;
+  }
+  EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "web"}));
+
+  TempDir without;
+  WriteSkinFolder(without / "skin", SampleSkin());
+  RunOnFolder(without, {"--no-classic"});
+  EXPECT_EQ(NamesIn(without / "out"), (std::set<std::string>{"report.jsonl", "skin"}));
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outdir, const fs::path& elsewhere)> prepare;
+    std::string path;  // under OUTDIR
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a file at assets", [](const fs::path& o, const fs::path&) { WriteText(o / "assets", "x"); }, "assets",
+       "It is a link or a file, not a folder"},
+      {"a link at the module", [](const fs::path& o, const fs::path& e) {
+         fs::create_directories(o / "assets");
+         fs::create_symlink(e / "m.js", o / "assets" / "skin-windows.js");
+       },
+       "assets/skin-windows.js", "It is a symbolic link"},
+      {"a folder at its script form",
+       [](const fs::path& o, const fs::path&) { fs::create_directories(o / "assets" / "skin-windows-global.js"); },
+       "assets/skin-windows-global.js", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir failing;
+    WriteSkinFolder(failing / "skin", SampleSkin());
+    const fs::path outdir = failing / "out";
+    const fs::path elsewhere = failing / "elsewhere";
+    fs::create_directories(outdir);
+    fs::create_directories(elsewhere);
+    c.prepare(outdir, elsewhere);
+    const RunResult failed = RunSkinsliceBatch(failing.Path(), {"-q", "-o", outdir.string(), "skin"});
+    EXPECT_EQ(failed.exit_status, 2);
+    const std::string message = "skinslice-batch: cannot write the module \"" + (outdir / c.path).string() + "\": " + c.why;
+    EXPECT_TRUE(failed.standard_error.starts_with(message)) << failed.standard_error;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written through a link";
+  }
 }
 
 // classic/ and its files get the rights the umask leaves, as web/ and its files do.

@@ -235,6 +235,7 @@ TEST(GalleryData, SkinPageNamesTheSkinAsTextAndListsItsFiles) {
   // The shared files one folder up, and the way back to the gallery.
   EXPECT_EQ(Count(page, "href=\"../assets/preview.css\""), 1u);
   EXPECT_EQ(Count(page, "src=\"../assets/preview.js\""), 1u);
+  EXPECT_EQ(Count(page, "src=\"../assets/skin-windows-global.js\""), 1u);
   EXPECT_EQ(Count(page, "<a href=\"../index.html\">"), 1u);
 }
 
@@ -271,7 +272,8 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
   // The shared files are the repository's, byte for byte.
   const fs::path examples = SourceDirectory() / "examples";
   EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(examples / "gallery" / "index.html"));
-  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js"}) {
+  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js",
+                                 "preview/skin-windows.js", "preview/skin-windows-global.js"}) {
     EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(examples / file)) << file;
   }
 
@@ -355,9 +357,14 @@ TEST(GalleryBatch, WithoutTheOptionNothingOfItIsWritten) {
   ASSERT_EQ(run.exit_status, 1) << run.standard_error;
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(c.outdir)) top.insert(NameOf(entry.path()));
-  // The skin folders keep their names (a failed archive leaves none) and the report: nothing else.
-  EXPECT_EQ(top, (std::set<std::string>{"<img src=x onerror=alert(1)>", "Sample", "assets", "caf\xE9", "index.html", "report.jsonl"}));
-  for (const char* skin : {"assets", "index.html", "Sample"}) {
+  // The skin folders keep their names (a failed archive leaves none) but for assets, where the
+  // module of the classic windows goes, and the report: nothing else.
+  EXPECT_EQ(top, (std::set<std::string>{"<img src=x onerror=alert(1)>", "Sample", "assets", "assets-2", "caf\xE9",
+                                        "index.html", "report.jsonl"}));
+  std::set<std::string> module;
+  for (const auto& entry : fs::directory_iterator(c.outdir / "assets")) module.insert(NameOf(entry.path()));
+  EXPECT_EQ(module, (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
+  for (const char* skin : {"assets-2", "index.html", "Sample"}) {
     std::set<std::string> inside;
     for (const auto& entry : fs::directory_iterator(c.outdir / skin)) inside.insert(NameOf(entry.path()));
     EXPECT_EQ(inside, (std::set<std::string>{"classic", "skin.json", "web"})) << skin;

@@ -74,12 +74,12 @@ struct ExpectedSkin {
 };
 
 // The records, in order, against the expected skins; a converted one against the oracle, and
-// OUTDIR holding the report and exactly the folders of the skins that were not "not a skin"
+// OUTDIR holding the report, the module's assets/ and exactly the folders of the skins that were not "not a skin"
 // and whose archive could be read.
 void ExpectRecords(const fs::path& outdir, const std::vector<ExpectedSkin>& expected) {
   const auto records = ReadReport(outdir);
   ASSERT_EQ(records.size(), expected.size());
-  std::set<std::string> folders{"report.jsonl"};
+  std::set<std::string> folders{"report.jsonl", "assets"};
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(records[i]["name"], expected[i].name);

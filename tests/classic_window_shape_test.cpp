@@ -133,6 +133,13 @@ TEST(WindowShape, ShapesCssHasARuleForEachWindowCut) {
   EXPECT_EQ(css.find(".skin_window_main {"), std::string::npos);
   EXPECT_EQ(css.find(".skin_window_equalizer_shaded"), std::string::npos);
   EXPECT_TRUE(css.starts_with("/*")) << css;
+  // Scoped as classic.css is: every rule inside one @scope block, which applies to the element that
+  // holds the link, so that two skins' shapes on one page stay apart.
+  const size_t scope = css.find("*/\n@scope {\n.skin_window_");
+  EXPECT_NE(scope, std::string::npos) << css;
+  EXPECT_EQ(css.find('{'), css.find("@scope {") + 7) << css;
+  EXPECT_TRUE(css.ends_with("); }\n}\n")) << css;
+  EXPECT_EQ(css.rfind("@scope"), scope + 3) << css;
 }
 
 // width x height, colours 0 ... colours - 1 spread over the picture.

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "batch/gallery.h"
+#include "batch/module_files.h"
 #include "batch/outdir_files.h"
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
@@ -285,9 +286,19 @@ int RunBatch(const BatchOptions& options) {
     }
   }
 
+  // The module that shows the classic windows in any page: once per OUTDIR, beside the gallery.
+  if (options.classic) {
+    const std::string failure = WriteModuleFiles(outdir, outdir_path);
+    if (!failure.empty()) {
+      Complain(failure);
+      return kCannotRun;
+    }
+  }
+
   std::vector<SkinInput> inputs = FindSkinInputs(options.inputs, options.recursive);
   std::vector<std::string> reserved_names = {kReportFileName, kWorkFolderName};
   if (options.gallery) reserved_names.insert(reserved_names.end(), {kGalleryPageName, kGalleryAssetsName});
+  if (options.classic && !options.gallery) reserved_names.push_back(kModuleFolderName);
   MakeNamesUnique(inputs, reserved_names);
 
   InstallInterruptHandlers();

@@ -115,6 +115,7 @@ std::string SkinPageHtml(const SkinRecord& record) {
   ReplaceOnce(page, "<h1>Skin preview</h1>", "<nav><a href=\"../index.html\">All skins</a></nav>\n  <h1>" + name + "</h1>");
   ReplaceOnce(page, "href=\"preview.css\"", "href=\"../assets/preview.css\"");
   ReplaceOnce(page, "src=\"preview.js\"", "src=\"../assets/preview.js\"");
+  ReplaceOnce(page, "src=\"skin-windows-global.js\"", "src=\"../assets/skin-windows-global.js\"");
   ReplaceOnce(page, "<script id=\"web-files\" type=\"application/json\">null</script>",
               "<script id=\"web-files\" type=\"application/json\">" + ScriptJson(files) + "</script>");
   ReplaceOnce(page, "<script id=\"classic-files\" type=\"application/json\">null</script>",

@@ -77,6 +77,17 @@ public:
     if (err != 0) Raise<EOutputFolderError>("Cannot write file \"" + path_ + "/" + name + "\". " + SysErrorText(err));
   }
 
+  // The folder inner in the subfolder name, both made or reused as Subfolder() does.
+  OutputFolder Subfolder(const std::string& name, const std::string& inner) const {
+    const std::string path = path_ + "/" + name;
+    const int parent = MakeFolderIn(fd_, name, path);
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{parent};
+    return OutputFolder::FromDescriptor(MakeFolderIn(parent, inner, path + "/" + inner), path + "/" + inner);
+  }
+
 private:
   std::string path_;
   int fd_;
@@ -95,7 +106,8 @@ void ConvertClassicInto(const SkinSource& source, const SkinFolder& folder, Skin
   current_file = record.name + "/" + directory;
   const OutputFolder output = folder.Subfolder(directory);
   classic::ClassicSummary summary = classic::ConvertClassic(
-      source, output, record.name, [&](const std::string& name) { current_file = directory + "/" + name; });
+      source, output, record.name, [&](const std::string& name) { current_file = directory + "/" + name; },
+      [&] { return folder.Subfolder(directory, classic::kCursorDirectory); });
   for (classic::ClassicWarning& warning : summary.warnings) {
     record.warnings.push_back(ConversionWarning{std::move(warning.code), std::move(warning.file), std::move(warning.message)});
   }

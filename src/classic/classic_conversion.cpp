@@ -7,13 +7,16 @@
 #include <string>
 
 #include "classic/classic_css.h"
+#include "classic/classic_inputs.h"
 #include "classic/classic_png.h"
+#include "classic/cursor_file.h"
 #include "classic/shape_css.h"
 #include "classic/window_image.h"
 #include "classic/window_shape.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
+#include "platform/output_folder.h"
 #include "platform/skin_source.h"
 #include "text/text_file.h"
 
@@ -49,8 +52,9 @@ std::string OutsideMessage(std::string_view file, int32_t width, int32_t height,
 
 class ClassicRun {
 public:
-  ClassicRun(const SkinSource& source, const OutputFolder& output, const std::function<void(const std::string&)>& writing)
-      : source_(source), output_(output), writing_(writing) {}
+  ClassicRun(const SkinSource& source, const OutputFolder& output, const std::function<void(const std::string&)>& writing,
+             const std::function<OutputFolder()>& cursor_folder)
+      : source_(source), output_(output), writing_(writing), cursor_folder_(cursor_folder) {}
 
   // Each sheet in turn: read, written whole, then cut down to the part the layout reads, so that
   // only one sheet is ever held whole however large the skin's sheets are.
@@ -86,9 +90,31 @@ public:
     if (const auto text = ReadText("region.txt")) summary_.regions = ReadRegions(*text);
   }
 
+  // Each cursor that reads, as cursors/<stem>.png; one that does not is left out with a warning.
+  void ConvertCursors() {
+    if (!cursor_folder_) return;
+    for (const std::string_view name : kClassicCursorNames) {
+      const auto real_name = Found(name);
+      if (!real_name) continue;
+      std::optional<CursorImage> cursor = ReadOrWarn(*real_name, [&]() -> std::optional<CursorImage> {
+        const std::vector<uint8_t> bytes = source_.ReadInputFile(*real_name);
+        return DecodeCursor(bytes);
+      });
+      if (!cursor) continue;
+      if (!cursors_output_) cursors_output_.emplace(cursor_folder_());
+      const std::string stem(SheetStem(name));
+      const std::string file = std::string(kCursorDirectory) + "/" + stem + ".png";
+      if (writing_) writing_(file);
+      SaveClassicPngWithAlpha(cursor->bitmap, *cursors_output_, stem + ".png");
+      summary_.written.push_back(file);
+      summary_.cursors.push_back(CursorInfo{stem, cursor->bitmap.Width(), cursor->bitmap.Height(), cursor->hotspot_x,
+                                            cursor->hotspot_y});
+    }
+  }
+
   void WriteStylesAndWindows(std::string_view title) {
     if (writing_) writing_(kClassicCssName);
-    WriteTextFile(output_, kClassicCssName, ClassicCss(present_, summary_.vis_colors, summary_.regions));
+    WriteTextFile(output_, kClassicCssName, ClassicCss(present_, summary_.vis_colors, summary_.regions, summary_.cursors));
     summary_.written.push_back(kClassicCssName);
     SheetBitmaps sheets{};
     for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
@@ -184,6 +210,8 @@ private:
   const SkinSource& source_;
   const OutputFolder& output_;
   const std::function<void(const std::string&)>& writing_;
+  const std::function<OutputFolder()>& cursor_folder_;
+  std::optional<OutputFolder> cursors_output_;
   SheetsPresent present_{};
   std::array<std::optional<TBitmap>, kSheetCount> bitmaps_;  // each cut to its layout's bounds
   ClassicSummary summary_;
@@ -192,10 +220,12 @@ private:
 }  // namespace
 
 ClassicSummary ConvertClassic(const SkinSource& source, const OutputFolder& output, std::string_view title,
-                              const std::function<void(const std::string&)>& writing) {
-  ClassicRun run(source, output, writing);
+                              const std::function<void(const std::string&)>& writing,
+                              const std::function<OutputFolder()>& cursor_folder) {
+  ClassicRun run(source, output, writing, cursor_folder);
   run.ConvertSheets();
   run.ReadTexts();
+  run.ConvertCursors();
   run.WriteStylesAndWindows(title);
   return run.Take();
 }

@@ -1,6 +1,8 @@
 #include "classic/classic_css.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <string_view>
 
@@ -50,13 +52,79 @@ void AppendPlacements(std::string& css, const SheetsPresent& present) {
 }
 
 void AppendColors(std::string& css, const VisColors& colors) {
-  css += ":root {\n";
+  css += ":scope {\n";
   for (size_t i = 0; i < colors.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colors[i].r, colors[i].g, colors[i].b);
     css += "  --skin-vis-" + std::to_string(i) + ": " + hex + ";\n";
   }
   css += "}\n";
+}
+
+// A window area and its cursor files, the first present wins; when none is, the area shows the
+// cursor of the area around it. Selectors name the elements that cover the area.
+struct CursorArea {
+  std::vector<std::string> selectors;
+  std::vector<std::string_view> files;
+};
+
+std::vector<CursorArea> CursorAreas() {
+  const auto at = [](std::initializer_list<std::string_view> elements) {
+    std::vector<std::string> out;
+    for (const std::string_view element : elements) out.push_back(".skin_at_" + std::string(element));
+    return out;
+  };
+  std::vector<std::string> sliders = at({"equalizer_preamp", "equalizer_preamp_thumb"});
+  for (int32_t i = 0; i < kEqualizerBands; ++i) {
+    sliders.push_back(".skin_at_equalizer_band_" + std::to_string(i));
+    sliders.push_back(".skin_at_equalizer_band_" + std::to_string(i) + "_thumb");
+  }
+  return {
+      {{".skin_window_main", ".skin_window_main_shaded"}, {"normal"}},
+      {at({"main_title"}), {"titlebar"}},
+      {at({"main_menu"}), {"mainmenu", "titlebar"}},
+      {at({"main_minimize"}), {"min", "titlebar"}},
+      {at({"main_shade"}), {"winbut", "titlebar"}},
+      {at({"main_close"}), {"close", "titlebar"}},
+      {at({"main_title_text"}), {"songname"}},
+      {at({"main_volume", "main_volume_thumb", "main_balance", "main_balance_thumb"}), {"volbal"}},
+      {at({"main_seek", "main_seek_thumb"}), {"posbar"}},
+      // Collapsed: the strip and the mini time on it; without wsnormal.cur, the window's normal.cur.
+      {at({"main_shaded_strip", "main_shaded_time_0", "main_shaded_time_1", "main_shaded_time_2", "main_shaded_time_3",
+           "main_shaded_time_4"}),
+       {"wsnormal"}},
+      {at({"main_shaded_menu"}), {"mmenu", "mainmenu", "wsnormal"}},
+      {at({"main_shaded_minimize"}), {"min", "wsnormal"}},
+      {at({"main_shaded_shade"}), {"winbut", "wsnormal"}},
+      {at({"main_shaded_close"}), {"close", "wsnormal"}},
+      {at({"main_shaded_seek", "main_shaded_seek_thumb"}), {"wsposbar", "posbar", "wsnormal"}},
+      {{".skin_window_equalizer", ".skin_window_equalizer_shaded"}, {"eqnormal", "normal"}},
+      // The collapse button has no file of its own; collapsed, the title covers the whole strip.
+      {at({"equalizer_title", "equalizer_shade", "equalizer_shaded_strip", "equalizer_shaded_volume_thumb",
+           "equalizer_shaded_balance_thumb", "equalizer_shaded_shade"}),
+       {"eqtitle"}},
+      {at({"equalizer_close", "equalizer_shaded_close"}), {"eqclose", "eqtitle"}},
+      {sliders, {"eqslid"}},
+  };
+}
+
+void AppendCursors(std::string& css, const std::vector<CursorInfo>& cursors) {
+  for (const CursorArea& area : CursorAreas()) {
+    const CursorInfo* chosen = nullptr;
+    for (const std::string_view file : area.files) {
+      for (const CursorInfo& cursor : cursors) {
+        if (!chosen && cursor.stem == file) chosen = &cursor;
+      }
+    }
+    if (!chosen) continue;
+    std::string selectors;
+    for (const std::string& selector : area.selectors) selectors += (selectors.empty() ? "" : ", ") + selector;
+    // A hotspot outside its image is taken to its nearest pixel.
+    const int32_t x = std::clamp(chosen->hotspot_x, 0, std::max(0, chosen->width - 1));
+    const int32_t y = std::clamp(chosen->hotspot_y, 0, std::max(0, chosen->height - 1));
+    css += selectors + " { cursor: url(\"cursors/" + chosen->stem + ".png\") " + std::to_string(x) + " " +
+           std::to_string(y) + ", auto; }\n";
+  }
 }
 
 }  // namespace
@@ -79,11 +147,14 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
   return path;
 }
 
-std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions) {
+std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions,
+                       const std::vector<CursorInfo>& cursors) {
   std::string css =
       "/* The classic windows of this skin. Put a sprite on an element with two classes: its place,\n"
       "   .skin_at_<element>, and its picture, .skin_<sprite>. Thumbs move by translate() along\n"
-      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. */\n";
+      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. Every rule applies\n"
+      "   inside the element that holds the <link> to this file, so that skins can share a page. */\n"
+      "@scope {\n";
   AppendSprites(css, present);
   AppendWindow(css, "main", kWindowHeight, regions.normal);
   AppendWindow(css, "main_shaded", kShadedHeight, regions.window_shade);
@@ -91,7 +162,8 @@ std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, co
   AppendWindow(css, "equalizer_shaded", kShadedHeight, regions.equalizer_ws);
   AppendPlacements(css, present);
   AppendColors(css, colors);
-  return css;
+  AppendCursors(css, cursors);
+  return css + "}\n";
 }
 
 }  // namespace skinslice::classic

@@ -1,17 +1,22 @@
 // classic.css: the sprites of the sheets present, the four window boxes with their region.txt
-// shapes, the placements of the window elements and the visualizer colours. Every URL is
+// shapes, the placements of the window elements, the visualizer colours and the cursors. Every URL is
 // relative, so the folder works wherever it is copied.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "classic/classic_summary.h"
 #include "classic/region_file.h"
 #include "classic/sprite_table.h"
 #include "classic/vis_colors.h"
 
 namespace skinslice::classic {
 
-std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions);
+// cursors: those that read, each given to its window areas (an area without a file of its own
+// shows the one of the area that encloses it).
+std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions,
+                       const std::vector<CursorInfo>& cursors = {});
 
 // The CSS path of polygons (window pixels): "M x,y L x,y ... Z" per polygon, each written with a
 // positive orientation, so that the nonzero fill rule gives their union.

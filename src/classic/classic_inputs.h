@@ -18,6 +18,14 @@ inline constexpr std::array<std::string_view, 15> kClassicSheetNames = {
 // The text files: visualizer colours and window shapes.
 inline constexpr std::array<std::string_view, 2> kClassicTextNames = {"viscolor.txt", "region.txt"};
 
+// The cursor files, each converted to cursors/<stem>.png and given to the window areas it
+// belongs to (the playlist's are converted too, though no window here uses them).
+inline constexpr std::array<std::string_view, 24> kClassicCursorNames = {
+    "normal.cur",  "titlebar.cur", "mainmenu.cur", "min.cur",     "winbut.cur",   "close.cur",
+    "songname.cur", "volbal.cur",  "posbar.cur",   "wsnormal.cur", "mmenu.cur",   "wsposbar.cur",
+    "eqnormal.cur", "eqslid.cur",  "eqtitle.cur",  "eqclose.cur",  "pnormal.cur", "ptbar.cur",
+    "pclose.cur",  "pwinbut.cur",  "psize.cur",    "pvscroll.cur", "pwsnorm.cur", "pwssize.cur"};
+
 // Two lists of input names as one, in order.
 template <size_t N, size_t M>
 constexpr std::array<std::string_view, N + M> JoinNames(const std::array<std::string_view, N>& first,
@@ -28,8 +36,8 @@ constexpr std::array<std::string_view, N + M> JoinNames(const std::array<std::st
   return names;
 }
 
-// Every classic input name: the sheets, then the text files.
-inline constexpr auto kClassicInputNames = JoinNames(kClassicSheetNames, kClassicTextNames);
+// Every classic input name: the sheets, the text files, then the cursors.
+inline constexpr auto kClassicInputNames = JoinNames(JoinNames(kClassicSheetNames, kClassicTextNames), kClassicCursorNames);
 
 // The stem of a sheet name: "main.bmp" -> "main".
 constexpr std::string_view SheetStem(std::string_view sheet_name) { return sheet_name.substr(0, sheet_name.rfind('.')); }

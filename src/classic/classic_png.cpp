@@ -1,5 +1,6 @@
 #include "classic/classic_png.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -93,7 +94,12 @@ uint8_t BitDepthFor(size_t colours) {
   return 8;
 }
 
-void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputFolder& folder, const std::string& name) {
+// RGB with red in the lowest byte, as the transparency chunk takes a colour, from a pixel's.
+uint32_t RedFirst(uint32_t pixel) { return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF); }
+
+// key: the one colour (a pixel's red, green and blue) written transparent, if any.
+void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputFolder& folder, const std::string& name,
+                    std::optional<uint32_t> key = std::nullopt) {
   TPNGObject png;
   auto header = std::make_shared<TChunkIHDR>(png);
   header->SetWidth(bitmap.Width());
@@ -126,14 +132,17 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
   }
   png.Chunks().AddItem(header);
   png.Chunks().AddItem(std::make_shared<TChunkPLTE>(png));
+  // A shape's transparent entry is the first; a key is a colour of the picture's own.
+  auto transparency = indexed.transparent || key ? std::make_shared<TChunktRNS>(png) : nullptr;
   if (indexed.transparent) {
-    auto transparency = std::make_shared<TChunktRNS>(png);
     transparency->AlphaValues()[0] = 0;
     transparency->SetBodySize(1);
-    png.Chunks().AddItem(transparency);
   }
+  if (transparency) png.Chunks().AddItem(transparency);
   png.Chunks().AddItem(std::make_shared<TChunkIndexIDAT>(png));
   png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
+  // Marking finds the header through the list, so it comes after the list is built.
+  if (key) transparency->MarkTransparentColour(RedFirst(*key));
   png.SetDeflateLevel(kDeflateLevel);
   // Indices are not magnitudes: differences between neighbours compress worse than the indices.
   png.SetRowFilterSet(RowFilterBit(RowFilter::kNone));
@@ -182,7 +191,52 @@ void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visi
   png.WriteToFile(folder, name);
 }
 
+// A colour no opaque pixel of bitmap has (the fourth byte aside).
+uint32_t UnusedColour(const TBitmap& bitmap) {
+  std::vector<uint32_t> used;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint32_t* row = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] >> 24) >= 0x80) used.push_back(row[x] & 0xFFFFFF);
+    }
+  }
+  std::sort(used.begin(), used.end());
+  constexpr uint32_t kMagenta = 0xFF00FF;
+  if (!std::binary_search(used.begin(), used.end(), kMagenta)) return kMagenta;
+  uint32_t colour = 0;
+  for (const uint32_t u : used) {
+    if (u > colour) break;
+    if (u == colour) ++colour;
+  }
+  return colour;
+}
+
 }  // namespace
+
+void SaveClassicPngWithAlpha(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {
+  TBitmap keyed = bitmap;
+  const uint32_t key = UnusedColour(bitmap);
+  bool any_transparent = false;
+  for (int32_t y = 0; y < keyed.Height(); ++y) {
+    uint32_t* row = keyed.ScanLine(y);
+    for (int32_t x = 0; x < keyed.Width(); ++x) {
+      const bool opaque = (row[x] >> 24) >= 0x80;
+      any_transparent = any_transparent || !opaque;
+      row[x] = opaque ? row[x] & 0xFFFFFF : key;
+    }
+  }
+  if (!any_transparent || keyed.Empty()) {
+    SaveClassicPng(keyed, folder, name);
+    return;
+  }
+  if (const auto indexed = IndexColours(keyed, {})) {
+    SavePalettePng(keyed, *indexed, folder, name, key);
+    return;
+  }
+  keyed.SetTransparent(true);
+  keyed.SetTransparentColor(RedFirst(key));
+  SaveTruecolourPng(keyed, folder, name);
+}
 
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {
   SaveClassicPng(bitmap, {}, folder, name);

@@ -28,4 +28,9 @@ void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std
 void SaveClassicPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
                     const std::string& name);
 
+// The first form for a picture with transparent pixels of its own (a cursor): a pixel whose fourth byte is below
+// 128 is written fully transparent (as the one colour no other pixel has, marked by a
+// transparency chunk), every other pixel opaque.
+void SaveClassicPngWithAlpha(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
+
 }  // namespace skinslice::classic

@@ -31,9 +31,19 @@ struct ClassicWarning {
   std::string message;
 };
 
+// A cursor that read: its stem ("normal"), written as cursors/<stem>.png, and its hotspot.
+struct CursorInfo {
+  std::string stem;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t hotspot_x = 0;
+  int32_t hotspot_y = 0;
+};
+
 struct ClassicSummary {
   std::vector<std::pair<std::string, std::string>> inputs_found;  // input name -> real name, kClassicInputNames order
   std::vector<SheetInfo> sheets;                                  // sheets that read, kClassicSheetNames order
+  std::vector<CursorInfo> cursors;                                // cursors that read, kClassicCursorNames order
   VisColors vis_colors = kDefaultVisColors;
   Regions regions;
   std::optional<std::array<std::optional<Rgb>, kGenexColorCount>> genex_colors;  // when genex.bmp reads

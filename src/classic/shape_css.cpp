@@ -75,8 +75,10 @@ std::string ShapeCss(const Regions& regions) {
   if (rules.empty()) return rules;
   return "/* The windows' shapes from region.txt, cut along pixel edges as the player cuts them: a pixel\n"
          "   shows when its centre lies inside a polygon of the window's section. Link this file after\n"
-         "   classic.css, whose smoothed clip paths these replace. */\n" +
-         rules;
+         "   classic.css, in the same element, whose smoothed clip paths these replace. As there, every\n"
+         "   rule applies inside the element that holds the <link>, so that skins can share a page. */\n"
+         "@scope {\n" +
+         rules + "}\n";
 }
 
 }  // namespace skinslice::classic

@@ -16,7 +16,8 @@ namespace skinslice::classic {
 std::string PixelPath(const WindowShape& shape);
 
 // A clip-path rule for each window class of classic.css whose section cuts it
-// (.skin_window_main, _main_shaded, _equalizer, _equalizer_shaded); "" when none does.
+// (.skin_window_main, _main_shaded, _equalizer, _equalizer_shaded), inside @scope as classic.css's
+// rules are; "" when none does.
 std::string ShapeCss(const Regions& regions);
 
 }  // namespace skinslice::classic

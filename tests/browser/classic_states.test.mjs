@@ -213,22 +213,29 @@ describe("the collapsed windows' thumbs at every value", () => {
     assert.equal(pick(frames.balance, 37), "9");
   });
 
-  // The collapsed main window while playing: the seek thumb's piece at every p (14 px of travel);
-  // the shaded time, 3 s per percent of a 300 s track, tells which p the page took.
+  // The collapsed main window while playing: the seek thumb's piece at every p (14 px of travel),
+  // its left edge telling which p the page took. The time stays while the thumb is dragged and
+  // jumps on the release: 3 s per percent of the page's 300 s track.
   test("the collapsed seek thumb is left up to and including p 33", async () => {
     await click(page, "main", 50, 97);  // play
     assert.equal(await spriteOf(page, "main_play_state"), "playpaus_play");
     await click(page, "main", 258, 7);  // collapse
+    const timeNames = ["main_shaded_time_1", "main_shaded_time_2", "main_shaded_time_3", "main_shaded_time_4"];
+    const timeOf = async () => Object.values(await readElements(page, timeNames)).map((e) => e.sprite);
+    const digitsOf = (seconds) =>
+      [Math.floor(seconds / 600), Math.floor(seconds / 60) % 10, Math.floor((seconds % 60) / 10), seconds % 10].map((d) => `text_${d}`);
+    assert.deepEqual(await timeOf(), digitsOf(0), "before the drag");
     const ps = values(0, 100);
     await sweep(page, "main", "main_shaded_seek_thumb", ps.map((p) => 227.5 + (14 * p) / 100), async (i) => {
       const p = ps[i];
-      const seconds = 3 * p;
-      const digits = [Math.floor(seconds / 600), Math.floor(seconds / 60) % 10, Math.floor((seconds % 60) / 10), seconds % 10];
-      const names = ["main_shaded_seek_thumb", "main_shaded_time_1", "main_shaded_time_2", "main_shaded_time_3", "main_shaded_time_4"];
+      const names = ["main_shaded_seek_thumb", ...timeNames];
       const got = await readElements(page, names);
-      assert.deepEqual(names.map((n) => got[n].sprite), [pick(variants.main_shade_seek, p), ...digits.map((d) => `text_${d}`)], `p ${p}`);
+      assert.deepEqual(names.map((n) => got[n].sprite), [pick(variants.main_shade_seek, p), ...digitsOf(0)], `p ${p}`);
       assert.equal(got.main_shaded_seek_thumb.x, 226 + roundHalfUp(14 * p, 100), `p ${p} thumb`);
     });
+    // Released at p 100: the end of the track.
+    for (let i = 0; i < 100 && (await timeOf()).join() !== digitsOf(300).join(); ++i) await page.waitForTimeout(20);
+    assert.deepEqual(await timeOf(), digitsOf(300), "after the release at p 100");
     await click(page, "main", 258, 7);  // expand
     await click(page, "main", 96, 97);  // stop
   });

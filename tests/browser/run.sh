@@ -10,7 +10,8 @@
 # gen.bmp, and a skin with only pledit.txt. For the main window and the equalizer: the sample skin
 # without region.txt, a copy whose sheets are smaller and larger than usual, two copies with a
 # region.txt of their own, and the sample skin placed without classic/. For the gallery, it makes a
-# small collection (see below) and converts it with skinslice-batch --gallery.
+# small collection (see below) and converts it with skinslice-batch --gallery. For the module
+# skin-windows.js, two skins converted by skinslice-batch alone (see below).
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -111,6 +112,28 @@ for dir in no-eq-ex "$long" "$edges"; do
   SKINSLICE_BIN=$bin SKINSLICE_BATCH_BIN=$batch bash "$root/scripts/preview.sh" "$states/$dir" >/dev/null
 done
 
+# ---- The module skin-windows.js ----------------------------------------------------------------
+# Two skins converted by the batch without --gallery: "one" with cursor files and the sample skin's
+# region.txt (rectangles), "two" tinted with visualizer colours of its own and a region.txt with
+# slanted edges (module.test.mjs writes its pages beside them and compares each skin's windows with
+# its own pictures, shape included).
+module_skins=$work/module-skins
+mkdir "$module_skins"
+cp -R "$root/examples/sample-skin" "$module_skins/one"
+cp -R "$root/examples/sample-skin" "$module_skins/two"
+cat >"$module_skins/two/region.txt" <<'END'
+[Normal]
+NumPoints=5
+PointList=0,0 275,0 275,100 250,116 0,116
+[Equalizer]
+NumPoints=5
+PointList=0,0 275,0 275,116 20,116 0,90
+END
+node "$here/skin_bmp.mjs" cursors "$module_skins/one"
+node "$here/skin_bmp.mjs" tint "$module_skins"/two/*.bmp
+for i in $(seq 0 23); do echo "$((i * 10)),$((240 - i * 10)),$((i * 5))"; done >"$module_skins/two/viscolor.txt"
+"$batch" -q -j 2 -o "$work/module" "$module_skins"
+
 # ---- The gallery -------------------------------------------------------------------------------
 # The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
 # one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
@@ -167,4 +190,4 @@ status=0
 cd "$here"
 PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
-  node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs
+  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs

@@ -6,6 +6,7 @@
 //   node skin_bmp.mjs letters-run-out GEN_BMP    edits the file in place (see runOutRows)
 //   node skin_bmp.mjs tint BMP...                 edits the files in place (see tint)
 //   node skin_bmp.mjs resize WIDTH HEIGHT BMP...  rewrites the files at that size (see resize)
+//   node skin_bmp.mjs cursors SKIN_DIR              writes the cursor files of testCursors there
 //
 // Only uncompressed 24-bit files are handled, which is what the sample skin ships.
 
@@ -110,6 +111,76 @@ export function resize(file, width, height) {
     (x < bmp.width && y < bmp.height ? bmp.pixel(x, y) : (x + y) % 2 ? 0xff00ff : 0x00ff00));
 }
 
+// Cursor files a test skin gets, name -> hotspot: 32 x 32, 24 bits, an arrow drawn by the AND mask
+// in a colour of its own. eqslid.cur is animated: its first step shows its second frame, whose
+// hotspot this is.
+export const testCursors = {
+  normal: [1, 2], titlebar: [3, 4], close: [5, 6], songname: [7, 8], volbal: [9, 10], posbar: [11, 12],
+  eqslid: [13, 14], eqtitle: [15, 16],
+};
+
+function cursorFile(colour, [hx, hy]) {
+  const size = 32;
+  const header = Buffer.alloc(40);
+  header.writeUInt32LE(40, 0);
+  header.writeInt32LE(size, 4);
+  header.writeInt32LE(2 * size, 8);
+  header.writeUInt16LE(1, 12);
+  header.writeUInt16LE(24, 14);
+  const colours = Buffer.alloc(size * size * 3);
+  const mask = Buffer.alloc(size * 4);
+  for (let y = 0; y < size; ++y) {
+    for (let x = 0; x < size; ++x) {
+      const row = size - 1 - y;  // bottom row first
+      colours.writeUIntLE(colour, (row * size + x) * 3, 3);
+      // The arrow: x <= y within the top 20 rows is drawn; the rest has its mask bit set.
+      if (!(x <= y && y < 20)) mask[row * 4 + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  const image = Buffer.concat([header, colours, mask]);
+  const directory = Buffer.alloc(22);
+  directory.writeUInt16LE(2, 2);
+  directory.writeUInt16LE(1, 4);
+  directory.writeUInt8(size, 6);
+  directory.writeUInt8(size, 7);
+  directory.writeUInt16LE(hx, 10);
+  directory.writeUInt16LE(hy, 12);
+  directory.writeUInt32LE(image.length, 14);
+  directory.writeUInt32LE(22, 18);
+  return Buffer.concat([directory, image]);
+}
+
+function riffChunk(id, body) {
+  const head = Buffer.alloc(8);
+  head.write(id, 0, "latin1");
+  head.writeUInt32LE(body.length, 4);
+  return Buffer.concat([head, body, Buffer.alloc(body.length % 2)]);
+}
+
+function animatedCursor(frames, seq) {
+  const anih = Buffer.alloc(36);
+  anih.writeUInt32LE(36, 0);
+  anih.writeUInt32LE(frames.length, 4);
+  anih.writeUInt32LE(seq.length, 8);
+  anih.writeUInt32LE(10, 28);
+  anih.writeUInt32LE(3, 32);
+  const steps = Buffer.alloc(4 * seq.length);
+  seq.forEach((s, i) => steps.writeUInt32LE(s, 4 * i));
+  const list = Buffer.concat([Buffer.from("fram", "latin1"), ...frames.map((f) => riffChunk("icon", f))]);
+  const body = Buffer.concat([Buffer.from("ACON", "latin1"), riffChunk("anih", anih), riffChunk("seq ", steps), riffChunk("LIST", list)]);
+  return riffChunk("RIFF", body);
+}
+
+export function writeTestCursors(dir) {
+  Object.entries(testCursors).forEach(([name, hotspot], i) => {
+    const colour = 0x204080 + i * 0x181008;
+    const bytes = name === "eqslid"
+      ? animatedCursor([cursorFile(0x00ff00, [0, 0]), cursorFile(colour, hotspot)], [1, 0])
+      : cursorFile(colour, hotspot);
+    fs.writeFileSync(`${dir}/${name}.cur`, bytes);
+  });
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [command, ...files] = process.argv.slice(2);
   if (command === "letters-run-out" && files.length === 1) {
@@ -125,8 +196,10 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   } else if (command === "resize" && files.length > 2) {
     const [width, height] = files.slice(0, 2).map(Number);
     for (const file of files.slice(2)) resize(file, width, height);
+  } else if (command === "cursors" && files.length === 1) {
+    writeTestCursors(files[0]);
   } else {
-    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP | tint BMP... | resize WIDTH HEIGHT BMP...");
+    console.error("usage: node skin_bmp.mjs letters-run-out GEN_BMP | tint BMP... | resize WIDTH HEIGHT BMP... | cursors SKIN_DIR");
     process.exit(2);
   }
 }

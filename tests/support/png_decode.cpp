@@ -66,6 +66,27 @@ DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
   return decoded;
 }
 
+std::vector<uint32_t> DecodePngArgb(const std::vector<uint8_t>& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    throw std::runtime_error(std::string("libpng: ") + image.message);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    throw std::runtime_error("libpng: " + message);
+  }
+  std::vector<uint32_t> pixels;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    pixels.push_back((uint32_t{rgba[i + 3]} << 24) | (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2]);
+  }
+  return pixels;
+}
+
 DecodedPng DecodePngFile(const std::filesystem::path& file) { return DecodePng(ReadBytes(file)); }
 
 }  // namespace skinslice::test

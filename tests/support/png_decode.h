@@ -25,6 +25,10 @@ struct DecodedPng {
 // Throws std::runtime_error with libpng's message when the data is not a valid PNG
 // (CRC errors included).
 DecodedPng DecodePng(const std::vector<uint8_t>& bytes);
+
+// The pixels with their alpha: 0xAARRGGBB per pixel, rows top to bottom (libpng's RGBA output,
+// transparency chunks applied).
+std::vector<uint32_t> DecodePngArgb(const std::vector<uint8_t>& bytes);
 DecodedPng DecodePngFile(const std::filesystem::path& file);
 
 }  // namespace skinslice::test
