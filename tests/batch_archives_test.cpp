@@ -404,8 +404,18 @@ TEST(TwoSkinsInOneArchive, WebAndClassicComeFromTheLaterSet) {
                                        {{"gen.bmp", later_folder.at("GEN.BMP")}, {"pledit.txt", later_folder.at("Pledit.txt")}}));
   // classic/ as for a folder of the later set, whose names are those of the archive's entries;
   // and not as for the earlier set, so that the two sets are told apart at all.
-  const FileTree classic = ReadTree(dir / "out" / "twoskins" / "classic");
-  EXPECT_TRUE(SameTree(classic, ReadTree(dir / "out-later" / "twoskins" / "classic")));
+  // skin.json alone names the input's digests, which differ between an archive and a folder.
+  FileTree classic = ReadTree(dir / "out" / "twoskins" / "classic");
+  FileTree later = ReadTree(dir / "out-later" / "twoskins" / "classic");
+  auto json_without_digests = [](FileTree& tree) {
+    auto json = nlohmann::json::parse(tree.at("skin.json"));
+    json.erase("md5");
+    json.erase("sha256");
+    tree.erase("skin.json");
+    return json;
+  };
+  EXPECT_EQ(json_without_digests(classic), json_without_digests(later));
+  EXPECT_TRUE(SameTree(classic, later));
   const FileTree earlier = ReadTree(dir / "out-earlier" / "twoskins" / "classic");
   for (const char* file : {"main.png", "eqmain.png", "window-main.png", "window-equalizer.png"}) {
     ASSERT_TRUE(classic.count(file) && earlier.count(file)) << file;

@@ -408,7 +408,10 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
 TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
   TempDir dir;
   WriteSkinFolder(dir / "skin", SampleSkin());
-  WriteSkinFolder(dir / "assets", SampleSkin());
+  // Another skin than the first, so that it is no duplicate of it.
+  SkinFiles other = SampleSkin();
+  other["pledit.txt"].push_back('\n');
+  WriteSkinFolder(dir / "assets", other);
   const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "-o", "out", "skin", "assets"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"report.jsonl", "assets", "assets-2", "skin"}));
@@ -416,7 +419,7 @@ TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
   for (const char* file : {"skin-windows.js", "skin-windows-global.js"}) {
     EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(SourceDirectory() / "examples" / "preview" / file)) << file;
   }
-  EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "web"}));
+  EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "skin.json", "web"}));
 
   TempDir without;
   WriteSkinFolder(without / "skin", SampleSkin());

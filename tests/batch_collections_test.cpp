@@ -246,7 +246,7 @@ TEST(BatchDuplicates, TheFirstIsConvertedTheOthersNamedInInputOrder) {
       }
     }
     // Duplicates have no folder of their own.
-    EXPECT_EQ(NamesIn(work / "out"), (std::set<std::string>{"a", "c", "report.jsonl"}));
+    EXPECT_EQ(NamesIn(work / "out"), (std::set<std::string>{"a", "assets", "c", "report.jsonl"}));
     reports[jobs - 1] = ReadText(work / "out" / "report.jsonl");
   }
   EXPECT_EQ(reports[0], reports[1]);
@@ -463,7 +463,10 @@ TEST_P(ForeignFolder, IsRefusedAndUntouched) {
   EXPECT_EQ(records[1]["outcome"], "converted");  // the others are converted
   FileTree after = ReadTree(root.Path());
   for (auto at_after = after.begin(); at_after != after.end();) {
-    at_after = at_after->first.starts_with("out/other") || at_after->first == "out/report.jsonl" ? after.erase(at_after) : std::next(at_after);
+    at_after = at_after->first.starts_with("out/other") || at_after->first.starts_with("out/assets/") ||
+                       at_after->first == "out/report.jsonl"
+                   ? after.erase(at_after)
+                   : std::next(at_after);
   }
   EXPECT_TRUE(SameTree(after, before));
 }
