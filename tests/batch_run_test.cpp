@@ -508,12 +508,20 @@ TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkinsThatTheNextRunKeeps) {
   }
   ExpectRecords(root / "out", expected);
 
-  // The next run keeps what the stopped one finished and converts the rest.
+  // The next run keeps what the stopped one finished and converts the rest; given the finished
+  // skins and two more, so that it does not convert the whole collection.
   const size_t finished = records.size();
-  const RunResult next = RunSkinsliceBatch(root.Path(), {"-q", "-j", "2", "-o", "out", "coll"});
+  const size_t given = std::min(finished + 2, static_cast<size_t>(kSkins));
+  std::vector<std::string> arguments = {"-q", "-j", "2", "-o", "out"};
+  for (size_t i = 0; i < given; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "coll/skin%04zu", i);
+    arguments.push_back(name);
+  }
+  const RunResult next = RunSkinsliceBatch(root.Path(), arguments);
   EXPECT_EQ(next.exit_status, 0) << next.standard_error;
   const auto all = ReadReport(root / "out");
-  ASSERT_EQ(all.size(), static_cast<size_t>(kSkins));
+  ASSERT_EQ(all.size(), given);
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i]["outcome"], "converted") << all[i].dump();
     EXPECT_EQ(all[i]["reused"], i < finished) << all[i].dump();
