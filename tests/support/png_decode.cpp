@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -16,47 +17,43 @@ uint32_t DecodedPng::Rgb(uint32_t x, uint32_t y) const {
 
 namespace {
 
-// The alpha channel alone, from a second read as RGBA (the colours of the first read stay as
-// libpng gives them for RGB).
-std::vector<uint8_t> DecodeAlpha(const std::vector<uint8_t>& bytes) {
+struct Pixels {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// The whole picture as libpng gives it in the given format; any error of libpng throws.
+Pixels ReadPixels(const std::vector<uint8_t>& bytes, png_uint_32 format) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     throw std::runtime_error(std::string("libpng: ") + image.message);
   }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+  image.format = format;
+  Pixels pixels{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, pixels.bytes.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
     throw std::runtime_error("libpng: " + message);
   }
-  std::vector<uint8_t> alpha(rgba.size() / 4);
-  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[4 * i + 3];
-  return alpha;
+  return pixels;
 }
 
 }  // namespace
 
 DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    throw std::runtime_error(std::string("libpng: ") + image.message);
-  }
+  Pixels rgb = ReadPixels(bytes, PNG_FORMAT_RGB);
   DecodedPng decoded;
-  decoded.width = image.width;
-  decoded.height = image.height;
-  image.format = PNG_FORMAT_RGB;
-  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw std::runtime_error("libpng: " + message);
-  }
-  decoded.alpha = DecodeAlpha(bytes);
+  decoded.width = rgb.width;
+  decoded.height = rgb.height;
+  decoded.rgb = std::move(rgb.bytes);
+  // The alpha channel from a second read as RGBA (the colours of the first read stay as libpng
+  // gives them for RGB).
+  const std::vector<uint8_t> rgba = ReadPixels(bytes, PNG_FORMAT_RGBA).bytes;
+  decoded.alpha.resize(rgba.size() / 4);
+  for (size_t i = 0; i < decoded.alpha.size(); ++i) decoded.alpha[i] = rgba[4 * i + 3];
   // The header fields, read straight from the IHDR that libpng has accepted.
   if (bytes.size() >= 33) {
     decoded.bit_depth = bytes[24];
@@ -67,19 +64,7 @@ DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint32_t> DecodePngArgb(const std::vector<uint8_t>& bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    throw std::runtime_error(std::string("libpng: ") + image.message);
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw std::runtime_error("libpng: " + message);
-  }
+  const std::vector<uint8_t> rgba = ReadPixels(bytes, PNG_FORMAT_RGBA).bytes;
   std::vector<uint32_t> pixels;
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
     pixels.push_back((uint32_t{rgba[i + 3]} << 24) | (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2]);
