@@ -11,27 +11,48 @@ bash "$root/scripts/install-deps.sh" \
   pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h \
   libbz2-dev:/usr/include/bzlib.h dpkg-dev:dpkg-buildflags
 
-run_suite() {  # build dir, extra cmake arguments...
+configure() {  # build dir, extra cmake arguments...
   local dir=$1
   shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+run_tests() {  # build dir
+  (cd "$1" && ctest --output-on-failure -j "$jobs")
 }
 
 echo "== optimised build"
 # Built with the Debian package's flags, so that the install check packages the very programs
 # these tests ran instead of building them a third time.
 mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}"
+configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}"
+ninja -C "$root/build/test" -j "$jobs"
+
+# The sanitizer build compiles while the optimised programs are tested: those tests and the
+# browser's spend much of their time waiting on child processes and pages, and the compiler
+# takes up the slack.
+echo "== AddressSanitizer + UBSan build, in the background (log: build/asan-build.log)"
+configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
+# The build itself runs the test programs to list their tests.
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ninja -C "$root/build/asan" -j "$jobs" >"$root/build/asan-build.log" 2>&1 &
+asan_build=$!
+trap 'kill "$asan_build" 2>/dev/null || true' EXIT
+
+echo "== optimised tests"
+run_tests "$root/build/test"
 
 echo "== cmake --install into a scratch prefix, and the Debian package"
 bash "$root/tests/install/check_install.sh" "$root/build/test"
 
-echo "== AddressSanitizer + UBSan build"
-export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
-
 echo "== browser tests of the preview page and the gallery"
 bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch"
+
+echo "== AddressSanitizer + UBSan tests"
+if ! wait "$asan_build"; then
+  tail -n 100 "$root/build/asan-build.log"
+  echo "test.sh: the sanitizer build failed (whole log: build/asan-build.log)" >&2
+  exit 1
+fi
+trap - EXIT
+run_tests "$root/build/asan"

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,7 +93,9 @@ BmpPicture LetterSheet() {
 struct HostileCase {
   const char* name;
   const char* sheet;  // the file name it is planted as
-  std::vector<uint8_t> bytes;
+  // Made when the case runs: ctest starts the program once per case, and every start builds
+  // the whole table.
+  std::function<std::vector<uint8_t>()> bytes;
   int status;
   const char* error_class;  // empty for a normal run
   const char* message;
@@ -103,45 +106,63 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 std::vector<HostileCase> HostileCases() {
   const auto bits24 = BmpOptions().Bits(24);
   const auto rle8 = BmpOptions().Bits(8).Compress(BmpCompression::kRle8);
-  const auto palette8 = WriteBmp(LetterSheet(), BmpOptions().Bits(8));
+  const auto palette8 = [] { return WriteBmp(LetterSheet(), BmpOptions().Bits(8)); };
   return {
       // Declared sizes the file does not back: refused before anything is reserved.
-      {"60000 x 60000 declared, one pixel stored", "gen.bmp", OnePixelClaiming(60000, 60000, bits24), 1, "EOutOfMemory",
-       "Out of memory"},
-      {"60000 x 60000 top-down, one pixel stored", "avs.bmp",
-       OnePixelClaiming(60000, static_cast<uint32_t>(-60000), bits24), 1, "EOutOfMemory", "Out of memory"},
-      {"width 2^31 - 1, one row", "pledit.bmp", OnePixelClaiming(0x7FFFFFFF, 1, BmpOptions().Bits(1)), 1,
+      {"60000 x 60000 declared, one pixel stored", "gen.bmp", [=] { return OnePixelClaiming(60000, 60000, bits24); }, 1,
        "EOutOfMemory", "Out of memory"},
-      {"2^31 - 1 square, RLE8", "video.bmp", OnePixelClaiming(0x7FFFFFFF, 0x7FFFFFFF, rle8), 1, "EOutOfMemory",
+      {"60000 x 60000 top-down, one pixel stored", "avs.bmp",
+       [=] { return OnePixelClaiming(60000, static_cast<uint32_t>(-60000), bits24); }, 1, "EOutOfMemory",
        "Out of memory"},
+      {"width 2^31 - 1, one row", "pledit.bmp", [=] { return OnePixelClaiming(0x7FFFFFFF, 1, BmpOptions().Bits(1)); },
+       1, "EOutOfMemory", "Out of memory"},
+      {"2^31 - 1 square, RLE8", "video.bmp", [=] { return OnePixelClaiming(0x7FFFFFFF, 0x7FFFFFFF, rle8); }, 1,
+       "EOutOfMemory", "Out of memory"},
       // A few bytes that would make a letter a million pixels wide.
-      {"letter row of a million columns", "gen.bmp", OpenLetterRow(1000000, 100), 1, "EOutOfMemory", "Out of memory"},
+      {"letter row of a million columns", "gen.bmp", [=] { return OpenLetterRow(1000000, 100); }, 1, "EOutOfMemory",
+       "Out of memory"},
       // Within the cap the declared pixels are reserved but never touched.
-      {"4096 x 4096 declared, one pixel stored", "gen.bmp", OnePixelClaiming(4096, 4096, bits24), 0, "", ""},
-      {"4096 x 4096 RLE8, one run", "gen.bmp", OnePixelClaiming(4096, 4096, rle8), 0, "", ""},
+      {"4096 x 4096 declared, one pixel stored", "gen.bmp", [=] { return OnePixelClaiming(4096, 4096, bits24); }, 0, "",
+       ""},
+      {"4096 x 4096 RLE8, one run", "gen.bmp", [=] { return OnePixelClaiming(4096, 4096, rle8); }, 0, "", ""},
       // No pixels at all: the pieces are cut from nothing, and the letter rows do not exist.
-      {"width 2^31 - 1, height 0", "gen.bmp", OnePixelClaiming(0x7FFFFFFF, 0, bits24), 1, "EInvalidGraphicOperation",
-       "Scan line index out of range"},
-      {"height -2^31", "gen.bmp", OnePixelClaiming(1, 0x80000000, bits24), 1, "EInvalidGraphic",
+      {"width 2^31 - 1, height 0", "gen.bmp", [=] { return OnePixelClaiming(0x7FFFFFFF, 0, bits24); }, 1,
+       "EInvalidGraphicOperation", "Scan line index out of range"},
+      {"height -2^31", "gen.bmp", [=] { return OnePixelClaiming(1, 0x80000000, bits24); }, 1, "EInvalidGraphic",
        "Bitmap image is not valid"},
       // Counts and sizes from the header are never trusted for allocation or loops.
-      {"colour table of 2^31 entries", "gen.bmp", Patched(palette8, kBmpColorsUsedField, 0x80000000), 1, "EReadError",
-       "Stream read error"},
-      {"colour table of 2^32 - 1 entries", "mb.bmp", Patched(palette8, kBmpColorsUsedField, 0xFFFFFFFF), 1,
+      {"colour table of 2^31 entries", "gen.bmp", [=] { return Patched(palette8(), kBmpColorsUsedField, 0x80000000); },
+       1, "EReadError", "Stream read error"},
+      {"colour table of 2^32 - 1 entries", "mb.bmp",
+       [=] { return Patched(palette8(), kBmpColorsUsedField, 0xFFFFFFFF); }, 1, "EReadError", "Stream read error"},
+      {"header size 2^32 - 1", "gen.bmp", [=] { return Patched(palette8(), kBmpHeaderSizeField, 0xFFFFFFFF); }, 1,
        "EReadError", "Stream read error"},
-      {"header size 2^32 - 1", "gen.bmp", Patched(palette8, kBmpHeaderSizeField, 0xFFFFFFFF), 1, "EReadError",
-       "Stream read error"},
       {"image size field of 4 GB, RLE8", "gen.bmp",
-       Patched(WriteBmp(LetterSheet(), rle8), kBmpImageSizeField, 0xFFFFFFFF), 0, "", ""},
-      {"image size field of 4 GB, uncompressed", "gen.bmp", Patched(palette8, kBmpImageSizeField, 0xFFFFFFFF), 0, "",
-       ""},
-      {"pixel offset of 4 GB", "gen.bmp", Patched(palette8, kBmpOffsetField, 0xFFFFFFFF), 0, "", ""},
+       [=] { return Patched(WriteBmp(LetterSheet(), rle8), kBmpImageSizeField, 0xFFFFFFFF); }, 0, "", ""},
+      {"image size field of 4 GB, uncompressed", "gen.bmp",
+       [=] { return Patched(palette8(), kBmpImageSizeField, 0xFFFFFFFF); }, 0, "", ""},
+      {"pixel offset of 4 GB", "gen.bmp", [=] { return Patched(palette8(), kBmpOffsetField, 0xFFFFFFFF); }, 0, "", ""},
       // Run-length streams that never end: every step consumes bytes, so the work is the file's.
-      {"RLE8 runs that never end", "gen.bmp", RleSheet(300, 120, Repeated({0xFF, 0x01}, 1 << 20)), 0, "", ""},
-      {"RLE8 ends of line that never end", "gen.bmp", RleSheet(300, 120, Repeated({0x00, 0x00}, 1 << 20)), 0, "", ""},
-      {"RLE8 deltas that never end", "gen.bmp", RleSheet(300, 120, Repeated({0x00, 0x02, 0xFF, 0x00}, 1 << 19)), 0, "",
-       ""},
-      {"RLE8 absolute runs cut short", "gen.bmp", RleSheet(300, 120, {0x00, 0xFF, 0x01, 0x02}), 0, "", ""},
+      {"RLE8 runs that never end", "gen.bmp",
+       [=] {
+         return RleSheet(300, 120, Repeated({0xFF, 0x01}, 1 << 20));
+       },
+       0, "", ""},
+      {"RLE8 ends of line that never end", "gen.bmp",
+       [=] {
+         return RleSheet(300, 120, Repeated({0x00, 0x00}, 1 << 20));
+       },
+       0, "", ""},
+      {"RLE8 deltas that never end", "gen.bmp",
+       [=] {
+         return RleSheet(300, 120, Repeated({0x00, 0x02, 0xFF, 0x00}, 1 << 19));
+       },
+       0, "", ""},
+      {"RLE8 absolute runs cut short", "gen.bmp",
+       [=] {
+         return RleSheet(300, 120, {0x00, 0xFF, 0x01, 0x02});
+       },
+       0, "", ""},
   };
 }
 
@@ -150,7 +171,7 @@ class HostileSkin : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileSkin, EndsWithItsStatusAndReportUnderAnAddressSpaceLimitAndAResidentBound) {
   const HostileCase& c = GetParam();
   TempDir dir;
-  WriteBytes(dir / c.sheet, c.bytes);
+  WriteBytes(dir / c.sheet, c.bytes());
 
   const RunResult result = RunSkinslice(dir.Path(), {}, RunLimits{kAddressSpaceLimit});
 

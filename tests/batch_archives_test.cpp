@@ -59,15 +59,16 @@ std::vector<ZipItem> SkinItems(const std::string& folder) {
   return items;
 }
 
+// The names of SkinItems(folder).
+std::vector<std::string> SkinNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : kInputNames) names.push_back(folder + name);
+  return names;
+}
+
 std::vector<ZipItem> Join(std::vector<ZipItem> first, const std::vector<ZipItem>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
-}
-
-std::vector<std::string> NamesOf(const std::vector<ZipItem>& items) {
-  std::vector<std::string> names;
-  for (const ZipItem& item : items) names.push_back(item.name);
-  return names;
 }
 
 enum class Packing { kLibarchiveDeflate, kLibarchiveStore, kLibarchiveEncrypted, kPlainDeflate, kPlainBzip2 };
@@ -75,10 +76,14 @@ enum class Packing { kLibarchiveDeflate, kLibarchiveStore, kLibarchiveEncrypted,
 // Turns the archive made of the items into the one the batch gets (plain packings only).
 using Damage = std::function<std::vector<uint8_t>(const PlainZip&)>;
 
+// The entries are made when a case runs: ctest starts this program once per test, and every start
+// builds the whole table.
+using Items = std::function<std::vector<ZipItem>()>;
+
 struct ArchiveCase {
   std::string name;
   std::string file_name;  // the archive's file name; the skin's name is this without extension
-  std::vector<ZipItem> items;
+  Items items;
   Packing packing = Packing::kLibarchiveDeflate;
   Damage damage;
   std::string outcome;                // "converted", "failed", "not a skin"
@@ -89,35 +94,35 @@ struct ArchiveCase {
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 
-ArchiveCase Converted(std::string name, std::string file_name, std::vector<ZipItem> items, Packing packing,
+ArchiveCase Converted(std::string name, std::string file_name, Items items, Packing packing,
                       std::vector<std::string> chosen, Damage damage = nullptr) {
   return {std::move(name), std::move(file_name), std::move(items), packing, std::move(damage), "converted",
           std::move(chosen), "", ""};
 }
 
-ArchiveCase NotASkin(std::string name, std::string file_name, std::vector<ZipItem> items) {
+ArchiveCase NotASkin(std::string name, std::string file_name, Items items) {
   return {std::move(name), std::move(file_name), std::move(items), Packing::kLibarchiveDeflate, nullptr, "not a skin",
           {}, "", ""};
 }
 
-ArchiveCase Failed(std::string name, std::string file_name, std::vector<ZipItem> items, Packing packing, Damage damage,
+ArchiveCase Failed(std::string name, std::string file_name, Items items, Packing packing, Damage damage,
                    std::string message_part) {
   return {std::move(name), std::move(file_name), std::move(items), packing, std::move(damage), "failed", {},
           "EArchiveError", std::move(message_part)};
 }
 
-std::vector<uint8_t> ArchiveBytes(const ArchiveCase& c) {
+std::vector<uint8_t> ArchiveBytes(const ArchiveCase& c, const std::vector<ZipItem>& items) {
   switch (c.packing) {
     case Packing::kLibarchiveDeflate:
-      return WriteZipWithLibarchive(c.items);
+      return WriteZipWithLibarchive(items);
     case Packing::kLibarchiveStore:
-      return WriteZipWithLibarchive(c.items, {ZipMethod::kStore, std::nullopt});
+      return WriteZipWithLibarchive(items, {ZipMethod::kStore, std::nullopt});
     case Packing::kLibarchiveEncrypted:
-      return WriteZipWithLibarchive(c.items, {ZipMethod::kDeflate, std::string("secret")});
+      return WriteZipWithLibarchive(items, {ZipMethod::kDeflate, std::string("secret")});
     case Packing::kPlainDeflate:
     case Packing::kPlainBzip2: {
       const ZipMethod method = c.packing == Packing::kPlainBzip2 ? ZipMethod::kBzip2 : ZipMethod::kDeflate;
-      const PlainZip zip = WritePlainZip(c.items, method);
+      const PlainZip zip = WritePlainZip(items, method);
       return c.damage ? c.damage(zip) : zip.bytes;
     }
   }
@@ -126,12 +131,12 @@ std::vector<uint8_t> ArchiveBytes(const ArchiveCase& c) {
 
 // The input files a converted case must come out as: each chosen entry's bytes under its input name
 // (of entries with one name, the last).
-SkinFiles ChosenFiles(const ArchiveCase& c) {
+SkinFiles ChosenFiles(const ArchiveCase& c, const std::vector<ZipItem>& items) {
   SkinFiles files;
   for (const std::string& entry : c.chosen) {
-    const auto item = std::find_if(c.items.rbegin(), c.items.rend(), [&](const ZipItem& i) { return i.name == entry; });
-    EXPECT_NE(item, c.items.rend()) << entry;
-    if (item == c.items.rend()) continue;
+    const auto item = std::find_if(items.rbegin(), items.rend(), [&](const ZipItem& i) { return i.name == entry; });
+    EXPECT_NE(item, items.rend()) << entry;
+    if (item == items.rend()) continue;
     EXPECT_EQ(files.count(InputNameOf(entry)), 0u) << "two chosen entries for " << InputNameOf(entry);
     files[InputNameOf(entry)] = item->bytes;
   }
@@ -143,94 +148,117 @@ std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) {
 }
 
 std::vector<ArchiveCase> ArchiveCases() {
-  const auto sample = SkinItems("My Skin 2/");
+  const auto sample = [] { return SkinItems("My Skin 2/"); };
   const auto kDeflate = Packing::kLibarchiveDeflate;
   std::vector<ArchiveCase> cases;
 
-  cases.push_back(Converted("top folder with blanks in its name", "My Skin 2.wsz", sample, kDeflate, NamesOf(sample)));
+  cases.push_back(Converted("top folder with blanks in its name", "My Skin 2.wsz", sample, kDeflate,
+                            SkinNames("My Skin 2/")));
   // Separators of another system, and copies one level deeper that must lose.
   cases.push_back(Converted("backslash separators", "backslash.wsz",
-                            Join(SkinItems("Skin\\"), {{"Skin\\old\\gen.bmp", Decoy("gen.bmp")},
-                                                        {"Skin\\old\\pledit.txt", Decoy("pledit.txt")}}),
-                            kDeflate, NamesOf(SkinItems("Skin\\"))));
-  {
-    const std::vector<ZipItem> items = {{"SKIN/GEN.BMP", Sample("gen.bmp")}, {"SKIN/PLEDIT.TXT", Sample("pledit.txt")}};
-    cases.push_back(Converted("upper-case names, two inputs only", "UPPER.WSZ", items, kDeflate, NamesOf(items)));
-  }
+                            [] {
+                              return Join(SkinItems("Skin\\"), {{"Skin\\old\\gen.bmp", Decoy("gen.bmp")},
+                                                                {"Skin\\old\\pledit.txt", Decoy("pledit.txt")}});
+                            },
+                            kDeflate, SkinNames("Skin\\")));
+  cases.push_back(Converted("upper-case names, two inputs only", "UPPER.WSZ",
+                            [] {
+                              return std::vector<ZipItem>{{"SKIN/GEN.BMP", Sample("gen.bmp")},
+                                                          {"SKIN/PLEDIT.TXT", Sample("pledit.txt")}};
+                            },
+                            kDeflate, {"SKIN/GEN.BMP", "SKIN/PLEDIT.TXT"}));
   // The later entry wins at one depth; the decoys are the exact spelling, or first in byte order,
   // so that neither of those can be what decides.
   cases.push_back(Converted("two spellings at one depth: the later in the archive", "spellings.wsz",
-                            {{"Skin/gen.bmp", Decoy("gen.bmp")},
-                             {"Skin/GEN.BMP", Sample("gen.bmp")},
-                             {"Skin/pledit.txt", Decoy("pledit.txt")},
-                             {"Skin/Pledit.txt", Sample("pledit.txt")},
-                             {"Skin/AVS.BMP", Decoy("avs.bmp")},
-                             {"Skin/Avs.bmp", Sample("avs.bmp")},
-                             {"Skin/mB.bmp", Decoy("mb.bmp")},
-                             {"Skin/readme.txt", Bytes("between the two")},
-                             {"Skin/Mb.bmp", Sample("mb.bmp")}},
+                            [] {
+                              return std::vector<ZipItem>{{"Skin/gen.bmp", Decoy("gen.bmp")},
+                                                          {"Skin/GEN.BMP", Sample("gen.bmp")},
+                                                          {"Skin/pledit.txt", Decoy("pledit.txt")},
+                                                          {"Skin/Pledit.txt", Sample("pledit.txt")},
+                                                          {"Skin/AVS.BMP", Decoy("avs.bmp")},
+                                                          {"Skin/Avs.bmp", Sample("avs.bmp")},
+                                                          {"Skin/mB.bmp", Decoy("mb.bmp")},
+                                                          {"Skin/readme.txt", Bytes("between the two")},
+                                                          {"Skin/Mb.bmp", Sample("mb.bmp")}};
+                            },
                             kDeflate, {"Skin/GEN.BMP", "Skin/Pledit.txt", "Skin/Avs.bmp", "Skin/Mb.bmp"}));
   // The same name twice: the batch must read the later entry's bytes, not the first of that name.
   cases.push_back(Converted("one name twice: the later entry", "twice.wsz",
-                            {{"Skin/gen.bmp", Decoy("gen.bmp")},
-                             {"Skin/pledit.txt", Decoy("pledit.txt")},
-                             {"Skin/gen.bmp", Sample("gen.bmp")},
-                             {"Skin/pledit.txt", Sample("pledit.txt")}},
+                            [] {
+                              return std::vector<ZipItem>{{"Skin/gen.bmp", Decoy("gen.bmp")},
+                                                          {"Skin/pledit.txt", Decoy("pledit.txt")},
+                                                          {"Skin/gen.bmp", Sample("gen.bmp")},
+                                                          {"Skin/pledit.txt", Sample("pledit.txt")}};
+                            },
                             Packing::kPlainDeflate, {"Skin/gen.bmp", "Skin/pledit.txt"}));
   cases.push_back(Converted("an exact spelling deeper than an inexact one: the shallow one", "shallow.wsz",
-                            {{"Skin/extra/gen.bmp", Decoy("gen.bmp")},
-                             {"Skin/GEN.BMP", Sample("gen.bmp")},
-                             {"a/b/c/pledit.txt", Decoy("pledit.txt")},
-                             {"Pledit.TXT", Sample("pledit.txt")}},
+                            [] {
+                              return std::vector<ZipItem>{{"Skin/extra/gen.bmp", Decoy("gen.bmp")},
+                                                          {"Skin/GEN.BMP", Sample("gen.bmp")},
+                                                          {"a/b/c/pledit.txt", Decoy("pledit.txt")},
+                                                          {"Pledit.TXT", Sample("pledit.txt")}};
+                            },
                             kDeflate, {"Skin/GEN.BMP", "Pledit.TXT"}));
-  cases.push_back(Converted("stored entries", "stored.wsz", sample, Packing::kLibarchiveStore, NamesOf(sample)));
-  cases.push_back(Converted("bzip2 entries", "bzip2.wsz", sample, Packing::kPlainBzip2, NamesOf(sample)));
+  cases.push_back(
+      Converted("stored entries", "stored.wsz", sample, Packing::kLibarchiveStore, SkinNames("My Skin 2/")));
+  cases.push_back(Converted("bzip2 entries", "bzip2.wsz", sample, Packing::kPlainBzip2, SkinNames("My Skin 2/")));
   cases.push_back(Converted("deflated entries with their sizes in the local headers", "plain.zip", sample,
-                            Packing::kPlainDeflate, NamesOf(sample)));
-  cases.push_back(Converted("junk entries beside the skin", "junk.wsz",
-                            Join({{"Thumbs.db", Bytes("thumbnails")},
-                                  // normal.cur would be an input (the classic windows' cursor): another name.
-                                  {"cursors/arrow.cur", Bytes("cursor")},
-                                  {"cursors/gen.bmp.cur", Bytes("cursor")},
-                                  {"readme.html", Bytes("<html><body>a skin</body></html>")},
-                                  {"__MACOSX/._gen.bmp", Bytes("resource fork")},
-                                  {"gen.bmp.bak", Decoy("gen.bmp")},
-                                  {"pledit", Decoy("pledit.txt")},
-                                  {"My Skin 2/", {}, ZipItemKind::kFolder}},
-                                 sample),
-                            kDeflate, NamesOf(sample)));
+                            Packing::kPlainDeflate, SkinNames("My Skin 2/")));
+  cases.push_back(Converted(
+      "junk entries beside the skin", "junk.wsz",
+      [=] {
+        return Join({{"Thumbs.db", Bytes("thumbnails")},
+                     // normal.cur would be an input (the classic windows' cursor): another name.
+                     {"cursors/arrow.cur", Bytes("cursor")},
+                     {"cursors/gen.bmp.cur", Bytes("cursor")},
+                     {"readme.html", Bytes("<html><body>a skin</body></html>")},
+                     {"__MACOSX/._gen.bmp", Bytes("resource fork")},
+                     {"gen.bmp.bak", Decoy("gen.bmp")},
+                     {"pledit", Decoy("pledit.txt")},
+                     {"My Skin 2/", {}, ZipItemKind::kFolder}},
+                    sample());
+      },
+      kDeflate, SkinNames("My Skin 2/")));
   // A link and a folder at the top, named as inputs, would win by depth if they counted.
   cases.push_back(Converted("links and folders named as inputs do not count", "links.wsz",
-                            Join({{"gen.bmp", Bytes("/etc/passwd"), ZipItemKind::kLink},
-                                  {"avs.bmp", Bytes("My Skin 2/avs.bmp"), ZipItemKind::kLink},
-                                  {"pledit.txt/", {}, ZipItemKind::kFolder}},
-                                 sample),
-                            kDeflate, NamesOf(sample)));
-  {
-    std::vector<ZipItem> items;
-    for (size_t i = 0; items.size() < 20000 - kInputNames.size(); ++i) {
-      items.push_back({"junk/" + std::to_string(i % 100) + "/" + std::to_string(i) + ".dat", Bytes(std::to_string(i))});
-    }
-    cases.push_back(Converted("20,000 entries, the skin last", "many.wsz", Join(std::move(items), sample),
-                              Packing::kLibarchiveStore, NamesOf(sample)));
-  }
+                            [=] {
+                              return Join({{"gen.bmp", Bytes("/etc/passwd"), ZipItemKind::kLink},
+                                           {"avs.bmp", Bytes("My Skin 2/avs.bmp"), ZipItemKind::kLink},
+                                           {"pledit.txt/", {}, ZipItemKind::kFolder}},
+                                          sample());
+                            },
+                            kDeflate, SkinNames("My Skin 2/")));
+  cases.push_back(Converted("20,000 entries, the skin last", "many.wsz",
+                            [=] {
+                              std::vector<ZipItem> items;
+                              for (size_t i = 0; items.size() < 20000 - kInputNames.size(); ++i) {
+                                items.push_back({"junk/" + std::to_string(i % 100) + "/" + std::to_string(i) + ".dat",
+                                                 Bytes(std::to_string(i))});
+                              }
+                              return Join(std::move(items), sample());
+                            },
+                            Packing::kLibarchiveStore, SkinNames("My Skin 2/")));
   cases.push_back(Converted("../ and absolute entry names", "dotdot.wsz",
-                            {{"../../../escape.txt", Bytes("out of the folder")},
-                             {"../../gen.bmp", Sample("gen.bmp")},
-                             {"../pledit.txt", Sample("pledit.txt")},
-                             {"Skin/../../avs.bmp", Sample("avs.bmp")},
-                             {"/tmp/mb.bmp", Sample("mb.bmp")},
-                             {"..\\..\\video.bmp", Sample("video.bmp")}},
+                            [] {
+                              return std::vector<ZipItem>{{"../../../escape.txt", Bytes("out of the folder")},
+                                                          {"../../gen.bmp", Sample("gen.bmp")},
+                                                          {"../pledit.txt", Sample("pledit.txt")},
+                                                          {"Skin/../../avs.bmp", Sample("avs.bmp")},
+                                                          {"/tmp/mb.bmp", Sample("mb.bmp")},
+                                                          {"..\\..\\video.bmp", Sample("video.bmp")}};
+                            },
                             kDeflate,
                             {"../../gen.bmp", "../pledit.txt", "Skin/../../avs.bmp", "/tmp/mb.bmp",
                              "..\\..\\video.bmp"}));
-  cases.push_back(NotASkin("an archive of another player", "other.wsz",
-                           {{"skin.xml", Bytes("<skin/>")},
-                            {"images/window.png", Bytes("png")},
-                            {"layout.ini", Bytes("[x]")}}));
-  cases.push_back(NotASkin("an empty archive", "empty.wsz", {}));
+  cases.push_back(NotASkin("an archive of another player", "other.wsz", [] {
+    return std::vector<ZipItem>{{"skin.xml", Bytes("<skin/>")},
+                                {"images/window.png", Bytes("png")},
+                                {"layout.ini", Bytes("[x]")}};
+  }));
+  cases.push_back(NotASkin("an empty archive", "empty.wsz", [] { return std::vector<ZipItem>{}; }));
   // No archive at all: the bytes replace it whole.
-  cases.push_back(Failed("random bytes named .wsz", "random.wsz", {}, Packing::kPlainDeflate,
+  cases.push_back(Failed("random bytes named .wsz", "random.wsz", [] { return std::vector<ZipItem>{}; },
+                         Packing::kPlainDeflate,
                          [](const PlainZip&) {
                            std::mt19937 random(20240101);
                            std::vector<uint8_t> bytes(4096);
@@ -239,38 +267,39 @@ std::vector<ArchiveCase> ArchiveCases() {
                          },
                          "Cannot read archive"));
   {
-    const auto items = Join(sample, {{"My Skin 2/readme.txt", Bytes("a skin")}});
+    const auto items = [=] { return Join(sample(), {{"My Skin 2/readme.txt", Bytes("a skin")}}); };
     cases.push_back(Failed("truncated inside a chosen entry", "cut-entry.wsz", items, Packing::kPlainDeflate,
                            [](const PlainZip& zip) { return Cut(zip.bytes, zip.data[2] + 100); }, "Cannot read"));
     cases.push_back(Failed("truncated inside an entry after the skin", "cut-junk.wsz", items, Packing::kPlainDeflate,
                            [](const PlainZip& zip) { return Cut(zip.bytes, zip.data[6] + 2); }, "Cannot read"));
     cases.push_back(Converted("truncated inside the central directory", "cut-directory.wsz", items,
-                              Packing::kPlainDeflate, NamesOf(sample),
+                              Packing::kPlainDeflate, SkinNames("My Skin 2/"),
                               [](const PlainZip& zip) { return Cut(zip.bytes, zip.central_headers[3] + 10); }));
   }
   // The archive's name must not hold the word the message is checked for: the message quotes it.
   cases.push_back(Failed("encrypted entries", "locked.wsz", sample, Packing::kLibarchiveEncrypted, nullptr,
                          "\". The entry is encrypted"));
-  {
-    // Every name flagged as UTF-8, two of them Latin-1: libarchive warns about those (and gives
-    // no name for them), which must not end the archive, before the skin's entries or between.
-    const std::vector<ZipItem> items = {{"Skin/read\xE9me.txt", Bytes("not a skin file")},
-                                        {"Skin/gen.bmp", Sample("gen.bmp")},
-                                        {"Skin/caf\xE9.txt", Bytes("not a skin file either")},
-                                        {"Skin/avs.bmp", Sample("avs.bmp")},
-                                        {"Skin/pledit.txt", Sample("pledit.txt")}};
-    cases.push_back(Converted("names flagged as UTF-8 that are not", "latin1.wsz", items, Packing::kPlainDeflate,
-                              {"Skin/gen.bmp", "Skin/avs.bmp", "Skin/pledit.txt"}, [](const PlainZip& zip) {
-                                std::vector<uint8_t> bytes = zip.bytes;
-                                for (const size_t at : zip.local_headers) {
-                                  PatchU16(bytes, at + kLocalFlagsField, kUtf8NameFlag);
-                                }
-                                for (const size_t at : zip.central_headers) {
-                                  PatchU16(bytes, at + kCentralFlagsField, kUtf8NameFlag);
-                                }
-                                return bytes;
-                              }));
-  }
+  // Every name flagged as UTF-8, two of them Latin-1: libarchive warns about those (and gives no
+  // name for them), which must not end the archive, before the skin's entries or between.
+  cases.push_back(Converted("names flagged as UTF-8 that are not", "latin1.wsz",
+                            [] {
+                              return std::vector<ZipItem>{{"Skin/read\xE9me.txt", Bytes("not a skin file")},
+                                                          {"Skin/gen.bmp", Sample("gen.bmp")},
+                                                          {"Skin/caf\xE9.txt", Bytes("not a skin file either")},
+                                                          {"Skin/avs.bmp", Sample("avs.bmp")},
+                                                          {"Skin/pledit.txt", Sample("pledit.txt")}};
+                            },
+                            Packing::kPlainDeflate, {"Skin/gen.bmp", "Skin/avs.bmp", "Skin/pledit.txt"},
+                            [](const PlainZip& zip) {
+                              std::vector<uint8_t> bytes = zip.bytes;
+                              for (const size_t at : zip.local_headers) {
+                                PatchU16(bytes, at + kLocalFlagsField, kUtf8NameFlag);
+                              }
+                              for (const size_t at : zip.central_headers) {
+                                PatchU16(bytes, at + kCentralFlagsField, kUtf8NameFlag);
+                              }
+                              return bytes;
+                            }));
   return cases;
 }
 
@@ -339,7 +368,8 @@ class ArchiveSkin : public ::testing::TestWithParam<ArchiveCase> {};
 
 TEST_P(ArchiveSkin, EndsAsItsRecordSaysAndConvertsAsSkinsliceWould) {
   const ArchiveCase& c = GetParam();
-  RunAndCheck(c.file_name, ArchiveBytes(c), c.outcome, ChosenFiles(c), c.error_class, c.message_part);
+  const std::vector<ZipItem> items = c.items();
+  RunAndCheck(c.file_name, ArchiveBytes(c, items), c.outcome, ChosenFiles(c, items), c.error_class, c.message_part);
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, ArchiveSkin, ::testing::ValuesIn(ArchiveCases()), CaseName<ArchiveCase>);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -142,30 +143,39 @@ struct InputsCase {
   std::string name;
   std::vector<std::string> args;
   int status;
-  std::vector<ExpectedSkin> skins;
+  // Made when the case runs: ctest starts this program once per test, and every start builds
+  // the whole table (each expected skin holds a copy of the sample's files).
+  std::function<std::vector<ExpectedSkin>()> skins;
 };
 
 void PrintTo(const InputsCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<InputsCase> InputsCases() {
-  const ExpectedSkin a{"a", "coll/a.wsz", "converted", Sample()};
-  const ExpectedSkin b{"b skin", "coll/b skin", "converted", Sample()};
-  const ExpectedSkin c{"c", "coll/nested/c.wsz", "converted", Sample({"gen.bmp", "pledit.txt"})};
-  const ExpectedSkin d{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})};
-  const ExpectedSkin noext{"noext", "coll/noext", "converted", Sample({"avs.bmp", "pledit.txt"})};
-  const ExpectedSkin other{"other", "coll/other.zip", "not a skin", {}};
-  const ExpectedSkin broken{"BROKEN", "coll/BROKEN.WSZ", "failed", {}, "EArchiveError"};
-  const ExpectedSkin emptyzip{"emptyzip", "coll/emptyzip", "not a skin", {}};
+  const auto a = [] { return ExpectedSkin{"a", "coll/a.wsz", "converted", Sample()}; };
+  const auto b = [] { return ExpectedSkin{"b skin", "coll/b skin", "converted", Sample()}; };
+  const auto c = [] { return ExpectedSkin{"c", "coll/nested/c.wsz", "converted", Sample({"gen.bmp", "pledit.txt"})}; };
+  const auto d = [] {
+    return ExpectedSkin{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})};
+  };
+  const auto noext = [] { return ExpectedSkin{"noext", "coll/noext", "converted", Sample({"avs.bmp", "pledit.txt"})}; };
+  const auto other = [] { return ExpectedSkin{"other", "coll/other.zip", "not a skin", {}}; };
+  const auto broken = [] { return ExpectedSkin{"BROKEN", "coll/BROKEN.WSZ", "failed", {}, "EArchiveError"}; };
+  const auto emptyzip = [] { return ExpectedSkin{"emptyzip", "coll/emptyzip", "not a skin", {}}; };
+  using Skins = std::vector<ExpectedSkin>;
   return {
-      {"a skin folder", {"coll/b skin"}, 0, {b}},
-      {"a skin folder given with a slash", {"coll/b skin/"}, 0, {{"b skin", "coll/b skin/", "converted", Sample()}}},
-      {"a collection, one level", {"coll"}, 1, {broken, a, b, emptyzip, noext, other}},
-      {"a collection given with a slash", {"coll/"}, 1, {broken, a, b, emptyzip, noext, other}},
+      {"a skin folder", {"coll/b skin"}, 0, [=] { return Skins{b()}; }},
+      {"a skin folder given with a slash", {"coll/b skin/"}, 0,
+       [] { return Skins{{"b skin", "coll/b skin/", "converted", Sample()}}; }},
+      {"a collection, one level", {"coll"}, 1, [=] { return Skins{broken(), a(), b(), emptyzip(), noext(), other()}; }},
+      {"a collection given with a slash", {"coll/"}, 1,
+       [=] { return Skins{broken(), a(), b(), emptyzip(), noext(), other()}; }},
       // Each skin once, though nested/up leads back to the top.
-      {"a collection, every level", {"-r", "coll"}, 1, {broken, a, b, emptyzip, c, d, noext, other}},
+      {"a collection, every level", {"-r", "coll"}, 1,
+       [=] { return Skins{broken(), a(), b(), emptyzip(), c(), d(), noext(), other()}; }},
       {"a collection holding one skin folder", {"coll/nested/deeper"}, 0,
-       {{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})}}},
-      {"inputs in the order given", {"coll/nested/c.wsz", "coll/a.wsz", "coll/empty"}, 0, {c, a}},
+       [] { return Skins{{"d skin", "coll/nested/deeper/d skin", "converted", Sample({"pledit.txt"})}}; }},
+      {"inputs in the order given", {"coll/nested/c.wsz", "coll/a.wsz", "coll/empty"}, 0,
+       [=] { return Skins{c(), a()}; }},
   };
 }
 
@@ -181,7 +191,7 @@ TEST_P(FoundInputs, AreConvertedInOrderAsSkinsliceWould) {
   const RunResult run = RunSkinsliceBatch(root.Path(), args);
 
   EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
-  ExpectRecords(root / "out", c.skins);
+  ExpectRecords(root / "out", c.skins());
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, FoundInputs, ::testing::ValuesIn(InputsCases()),

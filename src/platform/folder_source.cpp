@@ -114,6 +114,7 @@ std::vector<uint8_t> FolderSource::ReadInputFile(const std::string& name) const 
   const bool regular = S_ISREG(st.st_mode);
   std::vector<uint8_t> bytes;
   try {
+    if (!regular) bytes.reserve(kMaxSpecialFileBytes);  // grown in place: no copy beside the old block
     bytes.resize(regular ? static_cast<size_t>(st.st_size) : 64 * 1024);
   } catch (const std::bad_alloc&) {
     Raise<EOutOfMemory>(kOutOfMemoryMessage);

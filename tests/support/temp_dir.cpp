@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace skinslice::test {
@@ -32,7 +31,16 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory() {
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks: a byte at a time costs seconds per megabyte in the sanitizer build.
+  std::vector<uint8_t> bytes;
+  for (size_t size = 0;; size = bytes.size()) {
+    bytes.resize(size + 65536);
+    in.read(reinterpret_cast<char*>(bytes.data() + size), 65536);
+    bytes.resize(size + static_cast<size_t>(in.gcount()));
+    if (!in) break;
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+  return bytes;
 }
 
 std::string ReadText(const std::filesystem::path& file) {
