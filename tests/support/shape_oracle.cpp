@@ -1,6 +1,7 @@
 #include "support/shape_oracle.h"
 
-#include <regex>
+#include <string_view>
+
 
 namespace skinslice::test {
 namespace {
@@ -37,20 +38,35 @@ bool CentreInside(const std::vector<OraclePolygon>& polygons, int32_t x, int32_t
 }
 
 std::optional<std::vector<int>> DrawPixelPath(const std::string& path, int32_t width, int32_t height) {
-  static const std::regex rectangle(R"(M(\d+),(\d+) H(\d+) V(\d+) H(\d+) Z)");
+  // Rectangles "Mx0,y0 Hx1 Vy1 Hx0 Z", one space apart, and nothing else; at least one.
+  if (path.empty()) return std::nullopt;
   std::vector<int> coverage(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   size_t at = 0;
-  for (std::sregex_iterator it(path.begin(), path.end(), rectangle), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (static_cast<size_t>(m.position(0)) != at) return std::nullopt;
-    at = static_cast<size_t>(m.position(0) + m.length(0)) + 1;
-    const int x0 = std::stoi(m[1]), y0 = std::stoi(m[2]), x1 = std::stoi(m[3]), y1 = std::stoi(m[4]);
-    if (std::stoi(m[5]) != x0 || x0 >= x1 || y0 >= y1 || x1 > width || y1 > height) return std::nullopt;
+  const auto literal = [&](std::string_view text) {
+    if (path.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  const auto number = [&](int& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < path.size() && path[at] >= '0' && path[at] <= '9' && at - start < 9) {
+      value = value * 10 + (path[at++] - '0');
+    }
+    return at > start && (at == path.size() || path[at] < '0' || path[at] > '9');
+  };
+  while (at < path.size()) {
+    if (at > 0 && !literal(" ")) return std::nullopt;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, back = 0;
+    if (!(literal("M") && number(x0) && literal(",") && number(y0) && literal(" H") && number(x1) && literal(" V") &&
+          number(y1) && literal(" H") && number(back) && literal(" Z"))) {
+      return std::nullopt;
+    }
+    if (back != x0 || x0 >= x1 || y0 >= y1 || x1 > width || y1 > height) return std::nullopt;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) ++coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
     }
   }
-  if (at != path.size() + 1) return std::nullopt;
   return coverage;
 }
 
