@@ -272,6 +272,23 @@ std::vector<std::vector<classic::WindowStep>> WindowsToCompose([[maybe_unused]] 
 #endif
 }
 
+// Under libFuzzer the stylesheet is composed for the first input of each set of sheets present and
+// for one input in 16 besides: its text depends on nothing else the input varies but the colours,
+// and composing it was a quarter of an input's time. The replay composes it for every input.
+bool ComposeStylesheet([[maybe_unused]] const classic::SheetsPresent& present, [[maybe_unused]] const uint8_t* data,
+                       [[maybe_unused]] size_t size) {
+#if defined(SKINSLICE_FUZZ_ONE_WINDOW)
+  static std::vector<bool> seen(size_t{1} << kSheetCount);
+  uint32_t key = 0;
+  for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
+  const bool first = !seen[key];
+  seen[key] = true;
+  return first || (InputHash(std::span<const uint8_t>(data, size)) & 15) == 0;
+#else
+  return true;
+#endif
+}
+
 void Run(const uint8_t* data, size_t size) {
   Input in(data, size);
   SheetColours().Clear();
@@ -322,7 +339,9 @@ void Run(const uint8_t* data, size_t size) {
     CheckPicture(from_whole);
     if (some_cut) FUZZ_CHECK(SamePictures(classic::ComposeWindow(steps, cut, title), from_whole));
   }
-  CheckCss(classic::ClassicCss(present, colours, classic::Regions{}), present, colours);
+  if (ComposeStylesheet(present, data, size)) {
+    CheckCss(classic::ClassicCss(present, colours, classic::Regions{}), present, colours);
+  }
 }
 
 }  // namespace
