@@ -26,7 +26,7 @@
 #include "support/temp_dir.h"
 #include "text/text_file.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_fault_injection_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -308,4 +308,4 @@ TEST(FaultInjectionCodes, PngThatCannotBeOpenedIsACreateError) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_fault_injection_test

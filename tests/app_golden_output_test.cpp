@@ -12,7 +12,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_golden_output_test {
 namespace {
 
 TEST(Sha256, MatchesKnownVectors) {
@@ -76,4 +76,4 @@ TEST(GoldenOutput, SampleSkinGivesTheCommittedFiles) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_golden_output_test

@@ -17,7 +17,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_hostile_skins_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -282,4 +282,4 @@ TEST(HostileSkinBound, RealSheetUnderTheSameLimitConvertsNormally) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_hostile_skins_test

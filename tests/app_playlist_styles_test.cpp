@@ -9,7 +9,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice {
+namespace skinslice::app_playlist_styles_test {
 namespace {
 
 using test::ReadText;
@@ -198,4 +198,4 @@ TEST(DeclarationValue, KeepsOrdinaryValuesAndDropsOnesThatEscapeTheDeclaration) 
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::app_playlist_styles_test

@@ -12,7 +12,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_run_edge_cases_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -280,4 +280,4 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunEdgeCaseTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_run_edge_cases_test

@@ -10,7 +10,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_sample_skin_test {
 namespace {
 
 // One conversion of the sample skin, shared by the tests of this file.
@@ -118,4 +118,4 @@ TEST_F(SampleSkinTest, PlaylistStylesheetCopiesTheTextSection) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_sample_skin_test

@@ -12,7 +12,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_sheet_layouts_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ INSTANTIATE_TEST_SUITE_P(Files, BlockedFileTest, ::testing::ValuesIn(BlockedFile
                          [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_sheet_layouts_test

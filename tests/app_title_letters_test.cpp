@@ -15,7 +15,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::app_title_letters_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,4 +272,4 @@ INSTANTIATE_TEST_SUITE_P(Heights, ShortGenSheetTest,
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::app_title_letters_test

@@ -25,7 +25,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_archives_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -582,4 +582,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<OversizedCase>);
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_archives_test

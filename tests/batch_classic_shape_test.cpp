@@ -22,7 +22,7 @@
 #include "support/shape_oracle.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_classic_shape_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -217,4 +217,4 @@ TEST(ClassicShape, TheSampleSkinsMainWindowLosesItsLowerCorners) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_classic_shape_test

@@ -29,7 +29,7 @@
 #include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_classic_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -605,4 +605,4 @@ TEST(ClassicBatch, GenexColoursComeFromGenexAlone) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_classic_test

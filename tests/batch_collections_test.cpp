@@ -23,7 +23,7 @@
 #include "support/sha256.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_collections_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -548,4 +548,4 @@ TEST(BatchGalleryData, HoldsFileNamesNotPaths) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_collections_test

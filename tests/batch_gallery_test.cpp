@@ -30,7 +30,7 @@
 #include "support/captured_standard_error.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_gallery_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -567,4 +567,4 @@ TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_gallery_test

@@ -10,7 +10,7 @@
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 
-namespace skinslice::batch {
+namespace skinslice::batch::batch_naming_and_summary_test {
 namespace {
 
 // The chosen entry's name for gen.bmp (index 0) and pledit.txt (index 5), or "".
@@ -122,4 +122,4 @@ TEST(BatchLines, CountsDurationsAndTheSummary) {
 }
 
 }  // namespace
-}  // namespace skinslice::batch
+}  // namespace skinslice::batch::batch_naming_and_summary_test

@@ -32,7 +32,7 @@
 #include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::test {
+namespace skinslice::test::batch_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -762,4 +762,4 @@ TEST(BatchWarnings, EachSkinReportsExactlyTheCodeItProvokes) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::batch_run_test

@@ -7,7 +7,7 @@
 
 #include "batch/skin_json.h"
 
-namespace skinslice::batch {
+namespace skinslice::batch::batch_skin_json_test {
 namespace {
 
 using classic::ClassicSummary;
@@ -114,4 +114,4 @@ TEST(SkinJson, AnyBytesInNamesGiveValidJson) {
 }
 
 }  // namespace
-}  // namespace skinslice::batch
+}  // namespace skinslice::batch::batch_skin_json_test

@@ -13,7 +13,7 @@
 #include "platform/exceptions.h"
 #include "support/cursor_writer.h"
 
-namespace skinslice::test {
+namespace skinslice::test::classic_cursor_file_test {
 namespace {
 
 using classic::CursorImage;
@@ -186,4 +186,4 @@ TEST(CursorFile, ChunkSizesPastTheEndAreRefused) {
 }
 
 }  // namespace
-}  // namespace skinslice::test
+}  // namespace skinslice::test::classic_cursor_file_test

@@ -16,7 +16,7 @@
 #include "classic/title_text.h"
 #include "classic/window_layout.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_facts_test {
 namespace {
 
 // The tab-separated rows of a facts file, comment lines and blank lines left out.
@@ -385,4 +385,4 @@ TEST(ClassicFacts, AccentedLettersFoldToTheirBaseLetters) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_facts_test

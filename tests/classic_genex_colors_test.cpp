@@ -6,7 +6,7 @@
 
 #include "classic/genex_colors.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_genex_colors_test {
 namespace {
 
 // Every pixel a different colour derived from its place, with a fourth byte that must be ignored.
@@ -65,4 +65,4 @@ TEST(GenexColorNames, AreDistinctSnakeCaseInPixelOrder) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_genex_colors_test

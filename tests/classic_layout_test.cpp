@@ -12,7 +12,7 @@
 #include "classic/title_text.h"
 #include "classic/window_layout.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_layout_test {
 namespace {
 
 struct SpriteCase {
@@ -445,4 +445,4 @@ TEST(ClassicCss, VisualizerColoursAsHex) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_layout_test

@@ -9,7 +9,7 @@
 #include "support/png_decode.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_png_test {
 namespace {
 
 // width x height, colours 0 ... colours - 1 spread over the picture (the fourth byte set, which
@@ -56,4 +56,4 @@ TEST(ClassicPng, PaletteUpTo256ColoursElseRgb) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_png_test

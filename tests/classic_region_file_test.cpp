@@ -6,7 +6,7 @@
 
 #include "classic/region_file.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_region_file_test {
 namespace {
 
 std::string Describe(const std::vector<Polygon>& polygons) {
@@ -151,4 +151,4 @@ TEST(ReadRegions, LongInputsStayBounded) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_region_file_test

@@ -6,7 +6,7 @@
 
 #include "classic/vis_colors.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_vis_colors_test {
 namespace {
 
 std::string Repeat(const std::string& line, int times) {
@@ -123,4 +123,4 @@ TEST(ReadVisColors, OddBytesNeverStopTheReading) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_vis_colors_test

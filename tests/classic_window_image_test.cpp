@@ -17,7 +17,7 @@
 #include "support/png_decode.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_window_image_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -271,4 +271,4 @@ TEST(ResponseCurve, PassesThroughTheBandsAndKeepsStraightLinesStraight) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_window_image_test

@@ -18,7 +18,7 @@
 #include "support/shape_oracle.h"
 #include "support/temp_dir.h"
 
-namespace skinslice::classic {
+namespace skinslice::classic::classic_window_shape_test {
 namespace {
 
 bool Visible(const std::vector<Polygon>& polygons, int32_t x, int32_t y) {
@@ -214,4 +214,4 @@ TEST(WindowShape, AShapeOfAnotherSizeIsRefused) {
 }
 
 }  // namespace
-}  // namespace skinslice::classic
+}  // namespace skinslice::classic::classic_window_shape_test

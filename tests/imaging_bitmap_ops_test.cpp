@@ -12,7 +12,7 @@
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
-namespace skinslice {
+namespace skinslice::imaging_bitmap_ops_test {
 namespace {
 
 using test::BmpOptions;
@@ -196,4 +196,4 @@ TEST(CropBitmap, OfALoadedSheet) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::imaging_bitmap_ops_test

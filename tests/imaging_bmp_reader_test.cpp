@@ -19,7 +19,7 @@
 #include "platform/exceptions.h"
 #include "support/bmp_writer.h"
 
-namespace skinslice {
+namespace skinslice::imaging_bmp_reader_test {
 namespace {
 
 using test::BmpOptions;
@@ -756,4 +756,4 @@ TEST(BmpReader, RleStreamsCannotLoopOrRunAway) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::imaging_bmp_reader_test

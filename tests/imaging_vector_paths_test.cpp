@@ -8,7 +8,7 @@
 #include "imaging/bmp_reader.h"
 #include "support/bmp_writer.h"
 
-namespace skinslice {
+namespace skinslice::imaging_vector_paths_test {
 namespace {
 
 TEST(ImagingVectorPathsTest, TwentyFourBitRowsDecodeToTheStoredPixelsForEveryWidth) {
@@ -51,4 +51,4 @@ TEST(ImagingVectorPathsTest, ACutLastRowDecodesTheBytesThatArePresent) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::imaging_vector_paths_test

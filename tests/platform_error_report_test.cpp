@@ -7,7 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/system_errors.h"
 
-namespace skinslice {
+namespace skinslice::platform_error_report_test {
 namespace {
 
 TEST(FormatErrorReport, AddsAPeriodOnlyWhereTheMessageLacksOne) {
@@ -71,4 +71,4 @@ TEST(ErrorClasses, CarryTheirOwnClassNames) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::platform_error_report_test

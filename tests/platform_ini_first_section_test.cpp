@@ -4,7 +4,7 @@
 
 #include "platform/ini_file.h"
 
-namespace skinslice {
+namespace skinslice::platform_ini_first_section_test {
 namespace {
 
 TEST(TMemIniFile, FirstSectionLookupLeavesTheLastSectionLookupAsItWas) {
@@ -36,4 +36,4 @@ TEST(TMemIniFile, FirstSectionLookupLeavesTheLastSectionLookupAsItWas) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::platform_ini_first_section_test

@@ -10,7 +10,7 @@
 #include "platform/folder_source.h"
 #include "support/temp_dir.h"
 
-namespace skinslice {
+namespace skinslice::platform_input_files_test {
 namespace {
 
 using test::ScopedWorkingDirectory;
@@ -136,4 +136,4 @@ TEST(TMemIniFile, LineEndsAndTheZeroByte) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::platform_input_files_test

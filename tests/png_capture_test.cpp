@@ -10,7 +10,7 @@
 #include "png/png_object.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_capture_test {
 namespace {
 
 std::vector<std::string> ListTypes(const TPNGObject& image) {
@@ -179,4 +179,4 @@ TEST(PngCaptureTest, AnImageBufferTooLargeToHoldIsOutOfMemory) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_capture_test

@@ -14,7 +14,7 @@
 #include "png/png_object.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_chunk_test {
 namespace {
 
 using test::Hex;
@@ -243,4 +243,4 @@ TEST(PngChunkTest, TransparencyOfAPaletteImageMarksTheFirstMatchingColour) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_chunk_test

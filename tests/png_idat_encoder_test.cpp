@@ -11,7 +11,7 @@
 #include "png/png_errors.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_idat_encoder_test {
 namespace {
 
 // Half noise, half runs: compresses, but not to nothing.
@@ -162,4 +162,4 @@ TEST(PngIdatEncoderTest, RowConversionSwapsToRedGreenBlueThroughTheTable) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_idat_encoder_test

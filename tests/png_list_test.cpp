@@ -12,7 +12,7 @@
 #include "png/png_list.h"
 #include "png/png_object.h"
 
-namespace skinslice {
+namespace skinslice::png_list_test {
 namespace {
 
 // A chunk class of the test's own, deriving from a writer class.
@@ -111,4 +111,4 @@ TEST_F(PngListTest, ClearReleasesEveryChunk) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_list_test

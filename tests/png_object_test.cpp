@@ -13,7 +13,7 @@
 #include "png/png_object.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_object_test {
 namespace {
 
 std::vector<uint8_t> WriteImage(TPNGObject& image) {
@@ -192,4 +192,4 @@ TEST(PngObjectTest, ImageDataWithoutALeadingHeaderIsRefusedBeforeTheFirstByte) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_object_test

@@ -13,7 +13,7 @@
 #include "png_test_helpers.h"
 #include "support/png_decode.h"
 
-namespace skinslice {
+namespace skinslice::png_roundtrip_test {
 namespace {
 
 using PixelFunction = std::function<uint32_t(int32_t, int32_t)>;
@@ -346,4 +346,4 @@ TEST(PngRoundTripTest, RowsCarryTheScoredFilterAndTheDataIsZlibsStreamOfThem) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_roundtrip_test

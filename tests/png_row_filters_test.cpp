@@ -8,7 +8,7 @@
 #include "png/row_filters.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_row_filters_test {
 namespace {
 
 using test::Hex;
@@ -249,4 +249,4 @@ TEST(PngRowFiltersTest, RowBankChoosesPerRowAgainstThePriorRow) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_row_filters_test

@@ -15,7 +15,7 @@
 #include "png/row_filters.h"
 #include "png_test_helpers.h"
 
-namespace skinslice {
+namespace skinslice::png_vector_paths_test {
 namespace {
 
 int PlainPaeth(int a, int b, int c) {
@@ -185,4 +185,4 @@ TEST(PngVectorPathsTest, CaptureWritesEveryPixelAndZeroPaddingForEveryWidth) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_vector_paths_test

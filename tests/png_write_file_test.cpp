@@ -15,7 +15,7 @@
 #include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
-namespace skinslice {
+namespace skinslice::png_write_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ TEST(PngWriteFileTest, ALinkAtTheNameIsRefusedAndItsTargetKept) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::png_write_file_test

@@ -11,7 +11,7 @@
 #include "text/line_list.h"
 #include "text/text_file.h"
 
-namespace skinslice {
+namespace skinslice::text_files_test {
 namespace {
 
 using test::ReadText;
@@ -124,4 +124,4 @@ TEST(WriteTextFile, AFullDiskAndAShortWriteAreErrors) {
 }
 
 }  // namespace
-}  // namespace skinslice
+}  // namespace skinslice::text_files_test
