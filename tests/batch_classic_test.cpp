@@ -57,12 +57,6 @@ std::vector<uint8_t> Head(std::vector<uint8_t> bytes, size_t size) {
   return bytes;
 }
 
-std::set<std::string> NamesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 // Runs the batch on the folder dir/skin; returns its one record.
 nlohmann::json RunOnFolder(const TempDir& dir, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"-q", "-o", "out"};

@@ -29,28 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-SkinFiles Sample(const std::vector<std::string>& names = {}) {
-  if (names.empty()) return SampleSkin();
-  SkinFiles files;
-  for (const std::string& name : names) files[name] = SampleSkin().at(name);
-  return files;
-}
-
-std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder = "Skin/") {
-  std::vector<ZipItem> items;
-  for (const auto& [name, bytes] : files) items.push_back({folder + name, bytes});
-  return WriteZipWithLibarchive(items);
-}
-
-std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
-
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
 // The file, with the folders above it made.
 void PutBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
   fs::create_directories(file.parent_path());
@@ -63,12 +41,6 @@ void PutText(const fs::path& file, const std::string& text) {
 }
 
 Json ReadJson(const fs::path& file) { return Json::parse(ReadText(file)); }
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Every path below dir with its inode and modification time, links not followed: a file
 // rewritten, even with the same bytes, or a folder made anew, shows here.

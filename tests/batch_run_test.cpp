@@ -37,34 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The named files of the sample skin (all of them when names is empty).
-SkinFiles Sample(const std::vector<std::string>& names = {}) {
-  if (names.empty()) return SampleSkin();
-  SkinFiles files;
-  for (const std::string& name : names) files[name] = SampleSkin().at(name);
-  return files;
-}
-
-// An archive holding files under folder/.
-std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder = "Skin/") {
-  std::vector<ZipItem> items;
-  for (const auto& [name, bytes] : files) items.push_back({folder + name, bytes});
-  return WriteZipWithLibarchive(items);
-}
-
-std::vector<uint8_t> RandomBytes(size_t size) {
-  std::mt19937 random(7);
-  std::vector<uint8_t> bytes(size);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 // What a record must say of one skin.
 struct ExpectedSkin {
   std::string name;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <sstream>
 
+#include "support/batch/zip_builder.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test {
@@ -25,6 +27,32 @@ const SkinFiles& SampleSkin() {
     return read;
   }();
   return files;
+}
+
+SkinFiles Sample(const std::vector<std::string>& names) {
+  if (names.empty()) return SampleSkin();
+  SkinFiles files;
+  for (const std::string& name : names) files[name] = SampleSkin().at(name);
+  return files;
+}
+
+std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder) {
+  std::vector<ZipItem> items;
+  for (const auto& [name, bytes] : files) items.push_back({folder + name, bytes});
+  return WriteZipWithLibarchive(items);
+}
+
+std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 void WriteSkinFolder(const fs::path& dir, const SkinFiles& files) {

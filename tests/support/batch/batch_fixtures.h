@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ using SkinFiles = std::map<std::string, std::vector<uint8_t>>;
 
 // The six files of examples/sample-skin.
 const SkinFiles& SampleSkin();
+
+// The named files of the sample skin (all of them when names is empty).
+SkinFiles Sample(const std::vector<std::string>& names = {});
+
+// A zip archive (libarchive's writer) holding the files under folder.
+std::vector<uint8_t> ArchiveOf(const SkinFiles& files, const std::string& folder = "Skin/");
+
+// size bytes of a fixed pseudo-random sequence: no archive, no sheet.
+std::vector<uint8_t> RandomBytes(size_t size, unsigned seed = 7);
+
+// The names directly in dir.
+std::set<std::string> NamesIn(const std::filesystem::path& dir);
 
 // Writes the files into dir (made when missing).
 void WriteSkinFolder(const std::filesystem::path& dir, const SkinFiles& files);
