@@ -227,16 +227,21 @@ const Sprite* FindSprite(std::string_view name) {
 }
 
 Rect LayoutBounds(Sheet sheet) {
-  Rect bounds;
-  const auto include = [&](const Rect& r) {
-    bounds.w = std::max(bounds.w, r.x + r.w);
-    bounds.h = std::max(bounds.h, r.y + r.h);
-  };
-  for (const Sprite& sprite : Sprites()) {
-    if (sprite.sheet == sheet) include(sprite.rect);
-    if (sprite.fallback_sheet == sheet) include(sprite.fallback_rect);
-  }
-  return bounds;
+  // Computed once for all sheets: every sheet read and every window picture asks.
+  static const std::array<Rect, kSheetCount> all_bounds = [] {
+    std::array<Rect, kSheetCount> bounds{};
+    const auto include = [&](Sheet of, const Rect& r) {
+      Rect& b = bounds[static_cast<size_t>(of)];
+      b.w = std::max(b.w, r.x + r.w);
+      b.h = std::max(b.h, r.y + r.h);
+    };
+    for (const Sprite& sprite : Sprites()) {
+      include(sprite.sheet, sprite.rect);
+      if (sprite.fallback_sheet) include(*sprite.fallback_sheet, sprite.fallback_rect);
+    }
+    return bounds;
+  }();
+  return all_bounds[static_cast<size_t>(sheet)];
 }
 
 std::optional<SpriteSource> SourceOf(const Sprite& sprite, const SheetsPresent& present) {

@@ -90,7 +90,7 @@ public:
 private:
   const SheetBitmaps& sheets_;
   SheetsPresent present_;
-  std::vector<Placement> placements_;
+  const std::vector<Placement>& placements_;
   TBitmap window_;
 };
 

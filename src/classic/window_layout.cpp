@@ -105,7 +105,9 @@ int32_t RoundedQuotient(int32_t numerator, int32_t denominator) { return (2 * nu
 
 }  // namespace
 
-std::vector<Placement> Placements(bool nums_ex_present) {
+namespace {
+
+std::vector<Placement> MakePlacements(bool nums_ex_present) {
   std::vector<Placement> placements;
   for (const PlacementRow& row : kMainRows) {
     if (row.count == 1) {
@@ -122,6 +124,15 @@ std::vector<Placement> Placements(bool nums_ex_present) {
     }
   }
   return placements;
+}
+
+}  // namespace
+
+// Made once: every window picture and every stylesheet reads them.
+const std::vector<Placement>& Placements(bool nums_ex_present) {
+  static const std::vector<Placement> with_numbers = MakePlacements(false);
+  static const std::vector<Placement> with_nums_ex = MakePlacements(true);
+  return nums_ex_present ? with_nums_ex : with_numbers;
 }
 
 const Placement* FindPlacement(const std::vector<Placement>& placements, std::string_view element) {

@@ -27,7 +27,7 @@ struct Placement {
 
 // Every placement, main window, main collapsed, equalizer, equalizer collapsed. nums_ex.bmp
 // present makes the minus of the time a full cell.
-std::vector<Placement> Placements(bool nums_ex_present);
+const std::vector<Placement>& Placements(bool nums_ex_present);
 
 // The placement of that element, or nullptr.
 const Placement* FindPlacement(const std::vector<Placement>& placements, std::string_view element);
