@@ -237,6 +237,13 @@ FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPr
   FUZZ_CHECK(css.find("url(\"/") == std::string::npos);
 }
 
+// The set of sheets present, one bit a sheet.
+uint32_t PresentKey(const classic::SheetsPresent& present) {
+  uint32_t key = 0;
+  for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
+  return key;
+}
+
 // The rules depend on the sheets present alone: each set is checked in full once, then compared
 // (for speed; at most a few hundred sets are kept). The colours come last, in their own block
 // (no cursors are given, so none follow).
@@ -245,8 +252,7 @@ FUZZ_NO_COVERAGE void CheckCss(const std::string& css, const classic::SheetsPres
   static std::unordered_map<uint32_t, std::string> checked;
   const size_t root = css.rfind(":scope {\n");
   FUZZ_CHECK(root != std::string::npos);
-  uint32_t key = 0;
-  for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
+  const uint32_t key = PresentKey(present);
   const auto found = checked.find(key);
   if (found != checked.end()) {
     FUZZ_CHECK(std::string_view(css).substr(0, root) == found->second);
@@ -279,8 +285,7 @@ bool ComposeStylesheet([[maybe_unused]] const classic::SheetsPresent& present, [
                        [[maybe_unused]] size_t size) {
 #if defined(SKINSLICE_FUZZ_ONE_WINDOW)
   static std::vector<bool> seen(size_t{1} << kSheetCount);
-  uint32_t key = 0;
-  for (size_t i = 0; i < present.size(); ++i) key |= uint32_t{present[i]} << i;
+  const uint32_t key = PresentKey(present);
   const bool first = !seen[key];
   seen[key] = true;
   return first || (InputHash(std::span<const uint8_t>(data, size)) & 15) == 0;
