@@ -266,6 +266,22 @@ TEST(WindowLayout, PlacementsAsTheLayoutStates) {
   EXPECT_EQ(FindPlacement(placements, "main_shade_x"), nullptr);
 }
 
+// Any list of placements is searched by name, not only the tables made once (whose order an
+// index may know): here in reverse order, and a list of one.
+TEST(WindowLayout, FindPlacementInAnyList) {
+  std::vector<Placement> reversed = Placements(false);
+  std::reverse(reversed.begin(), reversed.end());
+  for (const Placement& placement : Placements(false)) {
+    const Placement* found = FindPlacement(reversed, placement.element);
+    ASSERT_NE(found, nullptr) << placement.element;
+    EXPECT_EQ(found->element, placement.element);
+    EXPECT_EQ(found->box, placement.box) << placement.element;
+  }
+  const std::vector<Placement> one = {Placement{"main_play", Rect{1, 2, 3, 4}, 0}};
+  EXPECT_EQ(FindPlacement(one, "main_play"), &one[0]);
+  EXPECT_EQ(FindPlacement(one, "main_title"), nullptr);
+}
+
 // Every step of the default windows names a sprite and an element that exist, so none is
 // silently left out.
 TEST(WindowLayout, DefaultWindowsNameExistingSpritesAndElements) {

@@ -1,6 +1,8 @@
 #include "classic/classic_css.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <initializer_list>
 #include <cstdio>
@@ -11,7 +13,23 @@
 namespace skinslice::classic {
 namespace {
 
-std::string Px(int32_t value) { return value == 0 ? "0" : std::to_string(value) + "px"; }
+// Rules are appended piece by piece, without temporary strings: the stylesheet has a few hundred
+// rules and is composed for every skin.
+void AppendNumber(std::string& css, int64_t value) {
+  char digits[24];
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  css.append(digits, static_cast<size_t>(end - digits));
+}
+
+// A length: "0", else with its unit.
+void AppendPx(std::string& css, int32_t value) {
+  if (value == 0) {
+    css += '0';
+    return;
+  }
+  AppendNumber(css, value);
+  css += "px";
+}
 
 // Twice the signed area; positive for a clockwise walk on the screen (y grows downwards).
 int64_t DoubledArea(const Polygon& polygon) {
@@ -28,25 +46,57 @@ void AppendSprites(std::string& css, const SheetsPresent& present) {
   for (const Sprite& sprite : Sprites()) {
     const auto source = SourceOf(sprite, present);
     if (!source) continue;
-    css += ".skin_" + sprite.name + " { background: url(\"" + std::string(SheetStemOf(source->sheet)) + ".png\") " +
-           Px(-source->rect.x) + " " + Px(-source->rect.y) + " no-repeat; width: " + Px(source->rect.w) +
-           "; height: " + Px(source->rect.h) + "; }\n";
+    css += ".skin_";
+    css += sprite.name;
+    css += " { background: url(\"";
+    css += SheetStemOf(source->sheet);
+    css += ".png\") ";
+    AppendPx(css, -source->rect.x);
+    css += ' ';
+    AppendPx(css, -source->rect.y);
+    css += " no-repeat; width: ";
+    AppendPx(css, source->rect.w);
+    css += "; height: ";
+    AppendPx(css, source->rect.h);
+    css += "; }\n";
   }
 }
 
 void AppendWindow(std::string& css, std::string_view name, int32_t height, const std::vector<Polygon>& shape) {
-  css += ".skin_window_" + std::string(name) + " { position: relative; overflow: hidden; background: #000; width: " +
-         Px(kWindowWidth) + "; height: " + Px(height) + ";";
-  if (!shape.empty()) css += " clip-path: path(\"" + ClipPath(shape) + "\");";
+  css += ".skin_window_";
+  css += name;
+  css += " { position: relative; overflow: hidden; background: #000; width: ";
+  AppendPx(css, kWindowWidth);
+  css += "; height: ";
+  AppendPx(css, height);
+  css += ';';
+  if (!shape.empty()) {
+    css += " clip-path: path(\"";
+    css += ClipPath(shape);
+    css += "\");";
+  }
   css += " }\n";
 }
 
 void AppendPlacements(std::string& css, const SheetsPresent& present) {
   for (const Placement& placement : Placements(present[static_cast<size_t>(Sheet::kNumsEx)])) {
-    css += ".skin_at_" + placement.element + " { position: absolute; left: " + Px(placement.box.x) +
-           "; top: " + Px(placement.box.y) + "; width: " + Px(placement.box.w) + "; height: " + Px(placement.box.h) + ";";
+    css += ".skin_at_";
+    css += placement.element;
+    css += " { position: absolute; left: ";
+    AppendPx(css, placement.box.x);
+    css += "; top: ";
+    AppendPx(css, placement.box.y);
+    css += "; width: ";
+    AppendPx(css, placement.box.w);
+    css += "; height: ";
+    AppendPx(css, placement.box.h);
+    css += ';';
     if (placement.element == "main_title_text") css += " overflow: hidden;";
-    if (placement.travel != 0) css += " --skin-travel: " + std::to_string(placement.travel) + ";";
+    if (placement.travel != 0) {
+      css += " --skin-travel: ";
+      AppendNumber(css, placement.travel);
+      css += ';';
+    }
     css += " }\n";
   }
 }
@@ -56,7 +106,11 @@ void AppendColors(std::string& css, const VisColors& colors) {
   for (size_t i = 0; i < colors.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colors[i].r, colors[i].g, colors[i].b);
-    css += "  --skin-vis-" + std::to_string(i) + ": " + hex + ";\n";
+    css += "  --skin-vis-";
+    AppendNumber(css, static_cast<int64_t>(i));
+    css += ": ";
+    css += hex;
+    css += ";\n";
   }
   css += "}\n";
 }
@@ -68,7 +122,7 @@ struct CursorArea {
   std::vector<std::string_view> files;
 };
 
-std::vector<CursorArea> CursorAreas() {
+std::vector<CursorArea> MakeCursorAreas() {
   const auto at = [](std::initializer_list<std::string_view> elements) {
     std::vector<std::string> out;
     for (const std::string_view element : elements) out.push_back(".skin_at_" + std::string(element));
@@ -108,6 +162,12 @@ std::vector<CursorArea> CursorAreas() {
   };
 }
 
+// Made once: the areas are the same for every skin.
+const std::vector<CursorArea>& CursorAreas() {
+  static const std::vector<CursorArea> areas = MakeCursorAreas();
+  return areas;
+}
+
 void AppendCursors(std::string& css, const std::vector<CursorInfo>& cursors) {
   for (const CursorArea& area : CursorAreas()) {
     const CursorInfo* chosen = nullptr;
@@ -138,9 +198,9 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
       const Point& point = reverse ? polygon[polygon.size() - 1 - i] : polygon[i];
       if (!path.empty()) path += ' ';
       path += i == 0 ? 'M' : 'L';
-      path += std::to_string(point.x);
+      AppendNumber(path, point.x);
       path += ',';
-      path += std::to_string(point.y);
+      AppendNumber(path, point.y);
     }
     path += " Z";
   }
@@ -149,7 +209,11 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
 
 std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions,
                        const std::vector<CursorInfo>& cursors) {
-  std::string css =
+  std::string css;
+  // Room for the rules of every sprite and placement (about 39 KB with every sheet there), so that
+  // appending rarely moves the text.
+  css.reserve(48 * 1024);
+  css +=
       "/* The classic windows of this skin. Put a sprite on an element with two classes: its place,\n"
       "   .skin_at_<element>, and its picture, .skin_<sprite>. Thumbs move by translate() along\n"
       "   --skin-travel pixels. Sprites come first, so that a placement's size wins. Every rule applies\n"
@@ -163,7 +227,8 @@ std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, co
   AppendPlacements(css, present);
   AppendColors(css, colors);
   AppendCursors(css, cursors);
-  return css + "}\n";
+  css += "}\n";
+  return css;
 }
 
 }  // namespace skinslice::classic

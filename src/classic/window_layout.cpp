@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace skinslice::classic {
 namespace {
@@ -136,6 +137,19 @@ const std::vector<Placement>& Placements(bool nums_ex_present) {
 }
 
 const Placement* FindPlacement(const std::vector<Placement>& placements, std::string_view element) {
+  // Both tables made once list the same elements in the same order, so one index made once
+  // serves both: every step of every window picture asks.
+  static const std::unordered_map<std::string_view, size_t> by_element = [] {
+    std::unordered_map<std::string_view, size_t> index;
+    const std::vector<Placement>& table = Placements(false);
+    for (size_t i = 0; i < table.size(); ++i) index.emplace(table[i].element, i);
+    return index;
+  }();
+  const auto indexed = by_element.find(element);
+  if (indexed != by_element.end() && indexed->second < placements.size() &&
+      placements[indexed->second].element == element) {
+    return &placements[indexed->second];
+  }
   const auto found = std::find_if(placements.begin(), placements.end(),
                                   [&](const Placement& placement) { return placement.element == element; });
   return found == placements.end() ? nullptr : &*found;
