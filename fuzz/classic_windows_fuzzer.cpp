@@ -1,6 +1,6 @@
 // Both window pictures and classic.css from sheets of any size and content. The input gives, for
 // each of the 15 sheets in turn, whether it is there, its size (tiny, near the usual, up to a few
-// hundred pixels, or up to 4096 on a side and 2^18 pixels), a palette of up to 32 colours and the
+// hundred pixels, or up to 4096 on a side), a palette of up to 32 colours and the
 // pattern its pixels take from it; then the 24 visualizer colours and the skin's name (any bytes).
 // Beyond never failing:
 // - both pictures are 275 x 116, and every pixel is black or a colour of some sheet;
@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,10 +38,13 @@ using classic::Rect;
 using classic::Sheet;
 using classic::SheetBitmaps;
 
-// A large sheet holds at most 2^18 pixels (three times the largest usual sheet, 512 x 512 or
-// 4096 x 64), and all the sheets of one input together 2^19: making them is the harness's cost,
-// and under ASan each large one costs a fresh mapping and its shadow.
-constexpr int64_t kMaxLargeSheetPixels = int64_t{1} << 18;
+// Beyond the near-usual sizes a sheet holds at most 32,000 pixels (as many as main.bmp: 4096 x 7,
+// 7 x 4096, 178 x 178), and all the sheets of one input together 2^19. A larger block is, under
+// ASan, a fresh mapping whose every page faults when drawn: sheets of 2^18 pixels made the
+// harness twice as slow. What the windows do with a sheet depends on its sides against the
+// part their layout reads, not on its pixel count, and every case stays: a side far longer, both
+// sides a little longer (near-usual sizes), shorter, empty.
+constexpr int64_t kMaxLargeSheetPixels = 32000;
 constexpr int64_t kMaxInputPixels = int64_t{1} << 19;
 constexpr int32_t kMargin = 16;
 
@@ -91,72 +95,127 @@ ColourSet& SheetColours() {
 
 int32_t NearUsual(int32_t usual, uint8_t byte) { return std::max(0, usual + byte % 33 - 16); }
 
-// One sheet as the input describes it, its colours noted; nothing when the input leaves it out.
-FUZZ_NO_COVERAGE std::optional<TBitmap> MakeSheet(Input& in, Sheet sheet, int64_t& pixels_left) {
+// One sheet as the input describes it: its size, a palette of up to 32 colours, and the pattern
+// its pixels take from the palette.
+struct SheetDescription {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> palette;
+  uint32_t a = 0, b = 0, c = 0;
+
+  bool operator==(const SheetDescription&) const = default;
+};
+
+// The description of one sheet; nothing when the input leaves it out.
+FUZZ_NO_COVERAGE std::optional<SheetDescription> ReadSheet(Input& in, Sheet sheet, int64_t& pixels_left) {
   const uint8_t control = in.Byte();
   if ((control & 1) == 0) return std::nullopt;
   const Rect usual = classic::LayoutBounds(sheet);
-  int32_t width = 0;
-  int32_t height = 0;
+  SheetDescription d;
   switch ((control >> 1) & 3) {
     case 0:
-      width = in.Byte() % 8;
-      height = in.Byte() % 8;
+      d.width = in.Byte() % 8;
+      d.height = in.Byte() % 8;
       break;
     case 1:
-      width = NearUsual(usual.w, in.Byte());
-      height = NearUsual(usual.h, in.Byte());
+      d.width = NearUsual(usual.w, in.Byte());
+      d.height = NearUsual(usual.h, in.Byte());
       break;
     case 2:
-      width = static_cast<int32_t>(in.Word() % 400);
-      height = static_cast<int32_t>(in.Word() % 400);
+      d.width = static_cast<int32_t>(in.Word() % 400);
+      d.height = static_cast<int32_t>(in.Word() % 400);
+      if (int64_t{d.width} * d.height > kMaxLargeSheetPixels) d.height = static_cast<int32_t>(kMaxLargeSheetPixels / d.width);
       break;
     default:
-      width = static_cast<int32_t>(in.Word() % 4097);
-      height = static_cast<int32_t>(in.Word() % 4097);
-      if (int64_t{width} * height > kMaxLargeSheetPixels) height = static_cast<int32_t>(kMaxLargeSheetPixels / width);
+      d.width = static_cast<int32_t>(in.Word() % 4097);
+      d.height = static_cast<int32_t>(in.Word() % 4097);
+      if (int64_t{d.width} * d.height > kMaxLargeSheetPixels) d.height = static_cast<int32_t>(kMaxLargeSheetPixels / d.width);
       break;
   }
-  std::vector<uint32_t> palette((control >> 3) + 1);
-  for (uint32_t& colour : palette) colour = in.Byte() | uint32_t{in.Byte()} << 8 | uint32_t{in.Byte()} << 16;
+  d.palette.resize((control >> 3) + 1);
+  for (uint32_t& colour : d.palette) colour = in.Byte() | uint32_t{in.Byte()} << 8 | uint32_t{in.Byte()} << 16;
   // Pixel (x, y) takes palette entry (a x + b y + c) mod n: stripes, checks or one colour.
-  const uint32_t a = in.Byte();
-  const uint32_t b = in.Byte();
-  const uint32_t c = in.Byte();
-  if (int64_t{width} * height > pixels_left) height = width == 0 ? height : static_cast<int32_t>(pixels_left / width);
-  pixels_left -= int64_t{width} * height;
-  TBitmap bitmap;
-  bitmap.SetSize(width, height);
+  d.a = in.Byte();
+  d.b = in.Byte();
+  d.c = in.Byte();
+  if (int64_t{d.width} * d.height > pixels_left) d.height = d.width == 0 ? d.height : static_cast<int32_t>(pixels_left / d.width);
+  pixels_left -= int64_t{d.width} * d.height;
+  return d;
+}
+
+// A sheet drawn from its description, with the colours it holds and, when the layout reads only
+// part of it, that part as the conversion keeps it.
+struct MadeSheet {
+  SheetDescription description;
+  TBitmap whole;
+  std::vector<uint32_t> colours;
+  std::optional<TBitmap> cut;
+};
+
+FUZZ_NO_COVERAGE void DrawSheet(Sheet sheet, MadeSheet& made) {
+  const SheetDescription& d = made.description;
+  const Rect usual = classic::LayoutBounds(sheet);
+  TBitmap& bitmap = made.whole;
+  bitmap.SetSize(d.width, d.height);
+  made.colours.clear();
+  made.cut.reset();
   // Drawn up to a margin past the part the layout reads, so that a rectangle reaching past that
   // part shows; the rest stays black, and a large sheet costs no more than a usual one.
-  const int32_t fill_width = std::min(width, std::max(usual.w, 16) + kMargin);
-  const int32_t fill_height = std::min(height, std::max(usual.h, 16) + kMargin);
-  if (fill_width == 0) return bitmap;  // no scan line to write
-  // Row y is row (b y + c) mod n of the n rows that start at each palette entry.
-  const size_t n = palette.size();
-  std::vector<std::vector<uint32_t>> rows(n, std::vector<uint32_t>(static_cast<size_t>(fill_width)));
-  for (size_t r = 0; r < n; ++r) {
-    for (int32_t x = 0; x < fill_width; ++x) rows[r][static_cast<size_t>(x)] = palette[(a * static_cast<uint32_t>(x) + r) % n];
+  const int32_t fill_width = std::min(d.width, std::max(usual.w, 16) + kMargin);
+  const int32_t fill_height = std::min(d.height, std::max(usual.h, 16) + kMargin);
+  if (fill_width > 0) {
+    // Row y is row (b y + c) mod n of the n rows that start at each palette entry.
+    const size_t n = d.palette.size();
+    std::vector<std::vector<uint32_t>> rows(n, std::vector<uint32_t>(static_cast<size_t>(fill_width)));
+    for (size_t r = 0; r < n; ++r) {
+      for (int32_t x = 0; x < fill_width; ++x) rows[r][static_cast<size_t>(x)] = d.palette[(d.a * static_cast<uint32_t>(x) + r) % n];
+    }
+    std::vector<bool> row_used(n);
+    for (int32_t y = 0; y < fill_height; ++y) {
+      const size_t r = (d.b * static_cast<uint32_t>(y) + d.c) % n;
+      std::copy(rows[r].begin(), rows[r].end(), bitmap.ScanLine(y));
+      row_used[r] = true;
+    }
+    // The colours the sheet holds: those of the rows it took (n pixels of a row give all of its).
+    for (size_t r = 0; r < n; ++r) {
+      if (!row_used[r]) continue;
+      for (size_t x = 0; x < rows[r].size() && x < n; ++x) made.colours.push_back(rows[r][x]);
+    }
   }
-  std::vector<bool> row_used(n);
-  for (int32_t y = 0; y < fill_height; ++y) {
-    const size_t r = (b * static_cast<uint32_t>(y) + c) % n;
-    std::copy(rows[r].begin(), rows[r].end(), bitmap.ScanLine(y));
-    row_used[r] = true;
+  const Rect bounds = classic::LayoutBounds(sheet);
+  if (!bitmap.Empty() && bounds.w > 0 && bounds.h > 0 && (bitmap.Width() > bounds.w || bitmap.Height() > bounds.h)) {
+    made.cut = CropBitmap(bitmap, 0, 0, std::min(bitmap.Width(), bounds.w), std::min(bitmap.Height(), bounds.h));
   }
-  // The colours the sheet holds: those of the rows it took (n pixels of a row give all of its).
-  for (size_t r = 0; r < n; ++r) {
-    if (!row_used[r]) continue;
-    for (size_t x = 0; x < rows[r].size() && x < n; ++x) SheetColours().Add(rows[r][x]);
+}
+
+// The sheets of the last input, kept: a mutated input mostly describes the same sheets again, and
+// drawing them (and, under ASan, first touching a fresh mapping for each large one) was a third
+// of an input's time. A sheet is drawn again only when its description changed.
+FUZZ_NO_COVERAGE const MadeSheet* MakeSheet(Input& in, Sheet sheet, int64_t& pixels_left) {
+  static std::array<std::optional<MadeSheet>, kSheetCount> made;
+  std::optional<SheetDescription> description = ReadSheet(in, sheet, pixels_left);
+  if (!description) return nullptr;
+  std::optional<MadeSheet>& entry = made[static_cast<size_t>(sheet)];
+  if (!entry || !(entry->description == *description)) {
+    entry.emplace();
+    entry->description = std::move(*description);
+    DrawSheet(sheet, *entry);
   }
-  return bitmap;
+  for (uint32_t colour : entry->colours) SheetColours().Add(colour);
+  return &*entry;
 }
 
 FUZZ_NO_COVERAGE void CheckPicture(const TBitmap& picture) {
   FUZZ_CHECK(picture.Width() == classic::kWindowWidth && picture.Height() == classic::kWindowHeight);
   for (int32_t y = 0; y < picture.Height(); ++y) {
     const uint32_t* row = picture.ScanLine(y);
-    for (int32_t x = 0; x < picture.Width(); ++x) FUZZ_CHECK(row[x] == 0 || SheetColours().Has(row[x]));
+    // Runs of one colour are the rule: a pixel equal to the one before it was checked with it.
+    uint32_t checked = 0;
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      if (row[x] == checked || row[x] == 0) continue;
+      FUZZ_CHECK(SheetColours().Has(row[x]));
+      checked = row[x];
+    }
   }
 }
 
@@ -176,16 +235,6 @@ std::string Px(int32_t v) {
   return length;
 }
 
-std::string Hex(const classic::Rgb& colour) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex = "#";
-  for (uint8_t channel : {colour.r, colour.g, colour.b}) {
-    hex += kDigits[channel >> 4];
-    hex += kDigits[channel & 15];
-  }
-  return hex;
-}
-
 // classic.css line by line: the rule of each selector, every one inside the one @scope block that
 // opens the file after its comment.
 FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPresent& present) {
@@ -200,39 +249,56 @@ FUZZ_NO_COVERAGE void CheckRules(const std::string& css, const classic::SheetsPr
     FUZZ_CHECK(depth == 2 || depth == 1 || (depth == 0 && (i < scope + 10 || i + 2 >= css.size())));
   }
   FUZZ_CHECK(depth == 0);
-  std::unordered_map<std::string_view, std::string_view> rules;
+  // Selector and rule, sorted by selector; the expected texts are built in one buffer, reused.
+  static std::vector<std::pair<std::string_view, std::string_view>> rules;
+  static std::string expected;
+  rules.clear();
   for (size_t at = 0; at < css.size();) {
     const size_t end = std::min(css.find('\n', at), css.size());
     const std::string_view line(css.data() + at, end - at);
     const size_t brace = line.find(" {");
-    if (!line.empty() && line[0] == '.' && brace != std::string_view::npos) {
-      FUZZ_CHECK(rules.emplace(line.substr(0, brace), line).second);
-    }
+    if (!line.empty() && line[0] == '.' && brace != std::string_view::npos) rules.emplace_back(line.substr(0, brace), line);
     at = end + 1;
   }
+  std::sort(rules.begin(), rules.end());
+  FUZZ_CHECK(std::adjacent_find(rules.begin(), rules.end(), [](const auto& one, const auto& next) {
+               return one.first == next.first;
+             }) == rules.end());
+  const auto rule_of = [&](std::string_view selector) -> std::optional<std::string_view> {
+    const auto found = std::lower_bound(rules.begin(), rules.end(), selector,
+                                        [](const auto& rule, std::string_view key) { return rule.first < key; });
+    if (found == rules.end() || found->first != selector) return std::nullopt;
+    return found->second;
+  };
   for (const classic::Sprite& sprite : classic::Sprites()) {
-    const auto rule = rules.find(".skin_" + sprite.name);
+    expected = ".skin_";
+    expected += sprite.name;
+    const auto rule = rule_of(expected);
     const auto source = classic::SourceOf(sprite, present);
     if (!source) {
-      FUZZ_CHECK(rule == rules.end());
+      FUZZ_CHECK(!rule);
       continue;
     }
-    FUZZ_CHECK(rule != rules.end());
+    FUZZ_CHECK(rule.has_value());
     const Rect& r = source->rect;
-    FUZZ_CHECK(rule->second == ".skin_" + sprite.name + " { background: url(\"" +
-                                   std::string(classic::SheetStemOf(source->sheet)) + ".png\") " + Px(-r.x) + " " + Px(-r.y) +
-                                   " no-repeat; width: " + Px(r.w) + "; height: " + Px(r.h) + "; }");
+    expected += " { background: url(\"";
+    expected += classic::SheetStemOf(source->sheet);
+    expected += ".png\") " + Px(-r.x) + " " + Px(-r.y) + " no-repeat; width: " + Px(r.w) + "; height: " + Px(r.h) + "; }";
+    FUZZ_CHECK(*rule == expected);
   }
   for (const char* window : {".skin_window_main", ".skin_window_main_shaded", ".skin_window_equalizer",
                              ".skin_window_equalizer_shaded"}) {
-    FUZZ_CHECK(rules.count(window) == 1);
+    FUZZ_CHECK(rule_of(window).has_value());
   }
   for (const classic::Placement& placement : classic::Placements(present[static_cast<size_t>(Sheet::kNumsEx)])) {
-    const auto rule = rules.find(".skin_at_" + placement.element);
-    FUZZ_CHECK(rule != rules.end());
+    expected = ".skin_at_";
+    expected += placement.element;
+    const auto rule = rule_of(expected);
+    FUZZ_CHECK(rule.has_value());
     const Rect& b = placement.box;
-    FUZZ_CHECK(rule->second.starts_with(".skin_at_" + placement.element + " { position: absolute; left: " + Px(b.x) +
-                                        "; top: " + Px(b.y) + "; width: " + Px(b.w) + "; height: " + Px(b.h) + ";"));
+    expected += " { position: absolute; left: " + Px(b.x) + "; top: " + Px(b.y) + "; width: " + Px(b.w) +
+                "; height: " + Px(b.h) + ";";
+    FUZZ_CHECK(rule->starts_with(expected));
   }
   FUZZ_CHECK(css.find("url(\"/") == std::string::npos);
 }
@@ -260,21 +326,31 @@ FUZZ_NO_COVERAGE void CheckCss(const std::string& css, const classic::SheetsPres
     CheckRules(css, present);
     if (checked.size() < 512) checked.emplace(key, css.substr(0, root));
   }
-  std::string block = ":scope {\n";
-  for (size_t i = 0; i < colours.size(); ++i) block += "  --skin-vis-" + std::to_string(i) + ": " + Hex(colours[i]) + ";\n";
+  static std::string block;
+  block = ":scope {\n";
+  for (size_t i = 0; i < colours.size(); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  --skin-vis-%zu: #%02X%02X%02X;\n", i, colours[i].r, colours[i].g, colours[i].b);
+    block += line;
+  }
   block += "}\n}\n";  // the colours' block, then the @scope block
   FUZZ_CHECK(std::string_view(css).substr(root) == block);
 }
 
 // Under libFuzzer one of the two windows per input, picked by a hash of the input, so that twice
 // the inputs are tried; the replay composes both.
-std::vector<std::vector<classic::WindowStep>> WindowsToCompose([[maybe_unused]] const uint8_t* data,
-                                                               [[maybe_unused]] size_t size) {
+// The steps are made once: they are the same for every input.
+const std::vector<std::vector<classic::WindowStep>>& WindowsToCompose([[maybe_unused]] const uint8_t* data,
+                                                                      [[maybe_unused]] size_t size) {
 #if defined(SKINSLICE_FUZZ_ONE_WINDOW)
-  if ((InputHash(std::span<const uint8_t>(data, size)) >> 31) != 0) return {classic::DefaultEqualizerWindow()};
-  return {classic::DefaultMainWindow()};
+  static const std::vector<std::vector<classic::WindowStep>> main_window{classic::DefaultMainWindow()};
+  static const std::vector<std::vector<classic::WindowStep>> equalizer{classic::DefaultEqualizerWindow()};
+  if ((InputHash(std::span<const uint8_t>(data, size)) >> 31) != 0) return equalizer;
+  return main_window;
 #else
-  return {classic::DefaultMainWindow(), classic::DefaultEqualizerWindow()};
+  static const std::vector<std::vector<classic::WindowStep>> both{classic::DefaultMainWindow(),
+                                                                  classic::DefaultEqualizerWindow()};
+  return both;
 #endif
 }
 
@@ -297,21 +373,21 @@ bool ComposeStylesheet([[maybe_unused]] const classic::SheetsPresent& present, [
 void Run(const uint8_t* data, size_t size) {
   Input in(data, size);
   SheetColours().Clear();
-  std::array<std::optional<TBitmap>, kSheetCount> whole;
+  std::array<const MadeSheet*, kSheetCount> sheets{};
   int64_t pixels_left = kMaxInputPixels;
-  for (size_t i = 0; i < kSheetCount; ++i) whole[i] = MakeSheet(in, static_cast<Sheet>(i), pixels_left);
+  for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = MakeSheet(in, static_cast<Sheet>(i), pixels_left);
   classic::VisColors colours{};
   for (classic::Rgb& colour : colours) colour = classic::Rgb{in.Byte(), in.Byte(), in.Byte()};
   const std::string_view title = in.Bytes(in.Byte() % 64);
-  const std::vector<std::vector<classic::WindowStep>> windows = WindowsToCompose(data, size);
+  const std::vector<std::vector<classic::WindowStep>>& windows = WindowsToCompose(data, size);
 
   // Every sheet as made, even one of no pixels (the conversion never passes those on, but the
   // pictures must not depend on it); without one, this is the case below.
   SheetBitmaps as_made{};
   bool some_empty = false;
   for (size_t i = 0; i < kSheetCount; ++i) {
-    as_made[i] = whole[i] ? &*whole[i] : nullptr;
-    some_empty = some_empty || (whole[i] && whole[i]->Empty());
+    as_made[i] = sheets[i] ? &sheets[i]->whole : nullptr;
+    some_empty = some_empty || (sheets[i] && sheets[i]->whole.Empty());
   }
   if (some_empty) {
     for (const auto& steps : windows) {
@@ -324,17 +400,15 @@ void Run(const uint8_t* data, size_t size) {
   // sheets must give the pictures the whole ones give.
   SheetBitmaps read{};
   SheetBitmaps cut{};
-  std::array<std::optional<TBitmap>, kSheetCount> cuts;
   bool some_cut = false;
   for (size_t i = 0; i < kSheetCount; ++i) {
-    if (!whole[i] || whole[i]->Empty()) continue;
-    read[i] = cut[i] = &*whole[i];
+    if (!sheets[i] || sheets[i]->whole.Empty()) continue;
+    read[i] = cut[i] = &sheets[i]->whole;
     const Rect bounds = classic::LayoutBounds(static_cast<Sheet>(i));
     if (bounds.w == 0 || bounds.h == 0) {
       cut[i] = nullptr;
-    } else if (whole[i]->Width() > bounds.w || whole[i]->Height() > bounds.h) {
-      cuts[i] = CropBitmap(*whole[i], 0, 0, std::min(whole[i]->Width(), bounds.w), std::min(whole[i]->Height(), bounds.h));
-      cut[i] = &*cuts[i];
+    } else if (sheets[i]->cut) {
+      cut[i] = &*sheets[i]->cut;
       some_cut = true;
     }
   }

@@ -261,8 +261,8 @@ void WriteClassicWindowsSeeds(const fs::path& dir) {
        ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.width = 0, .height = 32, .colours = 3}), "\xC3\x84\xC3\xB6z"));
   Save(dir, "hundreds.bin", ClassicWindowsInput(std::vector<ClassicSheetSeed>(kSheets, {.kind = 2, .width = 350, .height = 120}), "long name of more than thirty-one characters"));
   std::vector<ClassicSheetSeed> large = usual;
-  large[0] = {.kind = 3, .width = 4096, .height = 1024, .colours = 32};
-  large[12] = {.kind = 3, .width = 300, .height = 4000, .colours = 32};
+  large[0] = {.kind = 3, .width = 4096, .height = 1024, .colours = 32};  // 4096 x 7: far wider
+  large[12] = {.kind = 3, .width = 40, .height = 4000, .colours = 32};  // 40 x 800: far taller
   Save(dir, "large_main_and_eqmain.bin", ClassicWindowsInput(large, "big"));
   std::vector<ClassicSheetSeed> stand_ins = usual;
   stand_ins[kBalance].present = false;
