@@ -26,6 +26,7 @@
 #include "support/cursor_writer.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
+#include "support/sha256.h"
 #include "support/scoped_sys_hooks.h"
 #include "support/temp_dir.h"
 
@@ -394,6 +395,34 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
                                               "posbar.bmp",   "volume.bmp",  "balance.bmp", "monoster.bmp", "playpaus.bmp",
                                               "numbers.bmp",  "nums_ex.bmp", "text.bmp",    "eqmain.bmp",   "eq_ex.bmp",
                                               "genex.bmp",    "viscolor.txt", "region.txt"}));
+}
+
+// What every PNG file of classic/ shows, whatever compresses it: the decoded pixels (libpng) of
+// the sample skin with region.txt and two cursors, against digests committed in
+// tests/golden/sample-skin-classic-pixels.sha256, made with zlib's stream before classic/ had a
+// compressor of its own. Each digest covers the width, the height and every pixel as 0xAARRGGBB.
+TEST(ClassicBatch, EveryPngShowsThePixelsItShowedBefore) {
+  TempDir dir;
+  WriteSkinFolder(dir / "skin", SampleSkin());
+  Put(dir / "skin" / "normal.cur", CursorFileBytes(PatternCursor(32, 32, 4)));
+  Put(dir / "skin" / "eqslid.cur", CursorFileBytes(PatternCursor(12, 10, 24)));
+  const nlohmann::json record = RunOnFolder(dir);
+  ASSERT_EQ(record["outcome"], "converted");
+  const fs::path classic = dir / "out" / "skin" / "classic";
+  std::map<std::string, std::string> digests;  // by path, as the golden file lists them
+  for (const auto& entry : fs::recursive_directory_iterator(classic)) {
+    if (entry.path().extension() != ".png") continue;
+    const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+    const DecodedPng png = DecodePng(bytes);
+    std::string pixels = std::to_string(png.width) + "x" + std::to_string(png.height) + ":";
+    for (uint32_t argb : DecodePngArgb(bytes)) {
+      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(argb >> shift);
+    }
+    digests[fs::relative(entry.path(), classic).generic_string()] = Sha256Hex(pixels);
+  }
+  std::string actual;
+  for (const auto& [path, digest] : digests) actual += digest + "  " + path + "\n";
+  EXPECT_EQ(actual, ReadText(SourceDirectory() / "tests" / "golden" / "sample-skin-classic-pixels.sha256"));
 }
 
 // The module that shows the classic windows in a page: OUTDIR/assets/ once, without --gallery too,

@@ -2,11 +2,14 @@
 // buffers far smaller than an image's IdatLimit can be.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "png/deflater.h"
 #include "png/idat_encoder.h"
 #include "png/png_errors.h"
 #include "png_test_helpers.h"
@@ -147,6 +150,85 @@ TEST(PngIdatEncoderTest, AnErrorOfTheTargetStreamEndsTheSave) {
         },
         std::runtime_error);
   }
+}
+
+// A compressor of its own, told apart from zlib's stream by its stored blocks (level 0); it
+// notes the length of every input it is given.
+class TStoringDeflater final : public TDeflater {
+public:
+  explicit TStoringDeflater(size_t max_whole) : max_whole_(max_whole) {}
+  std::vector<uint8_t> Compress(std::span<const uint8_t> input, int) const override {
+    inputs_.push_back(input.size());
+    return test::Deflate(std::vector<uint8_t>(input.begin(), input.end()), 0);
+  }
+  size_t MaxWholeStreamBytes() const override { return max_whole_; }
+  const std::vector<size_t>& Inputs() const { return inputs_; }
+
+private:
+  size_t max_whole_;
+  mutable std::vector<size_t> inputs_;
+};
+
+std::vector<test::ParsedChunk> EncodeWith(const TDeflater& deflater, const std::vector<uint8_t>& data,
+                                          uint32_t buffer_size, size_t piece) {
+  TMemoryStream stream;
+  {
+    TIdatWriter writer(stream, 9, buffer_size, &deflater);
+    for (size_t at = 0; at < data.size(); at += piece) {
+      writer.DeflateBytes(data.data() + at, std::min(piece, data.size() - at));
+    }
+    writer.FinishDeflate();
+  }
+  std::vector<uint8_t> file = test::kSignature;
+  file.insert(file.end(), stream.Bytes().begin(), stream.Bytes().end());
+  return test::ParseChunks(file);
+}
+
+// The deflater gets all the data in one call, however it was fed, and its stream is cut as
+// zlib's would be: full buffers, then the rest. Data beyond its limit goes through zlib's stream
+// from the first byte, and the deflater is not asked.
+TEST(PngIdatEncoderTest, ADeflaterCompressesTheWholeDataUpToItsLimit) {
+  const std::vector<uint8_t> data = SampleData(3000);
+  const std::vector<uint8_t> stored = test::Deflate(data, 0);
+  struct Case {
+    const char* name;
+    size_t limit;
+    bool whole;  // the deflater's stream, else zlib's
+  };
+  const Case cases[] = {
+      {"far below the limit", 1 << 20, true},
+      {"exactly at the limit", 3000, true},
+      {"one byte beyond", 2999, false},
+      {"far beyond", 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const size_t piece : {size_t{1}, size_t{97}, data.size()}) {
+      SCOPED_TRACE(piece);
+      const TStoringDeflater deflater(c.limit);
+      const auto chunks = EncodeWith(deflater, data, 1000, piece);
+      const std::vector<uint8_t> expected = c.whole ? stored : test::Deflate(data, 9);
+      EXPECT_EQ(test::JoinIdat(chunks), expected);
+      ASSERT_EQ(chunks.size(), (expected.size() + 999) / 1000);
+      for (size_t i = 0; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i].data.size(), 1000u) << "chunk " << i;
+      EXPECT_EQ(deflater.Inputs(), c.whole ? std::vector<size_t>{data.size()} : std::vector<size_t>{});
+      EXPECT_EQ(test::Inflate(test::JoinIdat(chunks)), data);
+    }
+  }
+}
+
+TEST(PngIdatEncoderTest, ADeflaterOutOfMemoryIsThePlatformsError) {
+  class TFailingDeflater final : public TDeflater {
+  public:
+    std::vector<uint8_t> Compress(std::span<const uint8_t>, int) const override { throw std::bad_alloc(); }
+  };
+  const TFailingDeflater deflater;
+  const std::vector<uint8_t> data = SampleData(100);
+  TMemoryStream stream;
+  TIdatWriter writer(stream, 6, 1000, &deflater);
+  writer.DeflateBytes(data.data(), data.size());
+  EXPECT_THROW(writer.FinishDeflate(), EOutOfMemory);
+  EXPECT_TRUE(stream.Bytes().empty());
 }
 
 TEST(PngIdatEncoderTest, RowConversionSwapsToRedGreenBlueThroughTheTable) {

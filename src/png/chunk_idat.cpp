@@ -56,7 +56,7 @@ bool TChunkIDAT::WriteChunk(TStream& stream) {
   const bool identity = IsIdentity(sample_table);
 
   TRowFilterBank rows(kRgb8PixelBytes * width, kRgb8PixelBytes, image.RowFilterSet());
-  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()));
+  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()), image.Deflater());
   // The buffer is bottom-up: its last row is the image's top row, which goes out first.
   for (size_t y = 0; y < height; ++y) {
     const uint8_t* source = header.PixelBits() + stride * (height - 1 - y);

@@ -36,7 +36,7 @@ bool TChunkIndexIDAT::WriteChunk(TStream& stream) {
   const size_t row_bytes = RowBytes(header);
   const auto height = static_cast<size_t>(header.Height());
   TRowFilterBank rows(row_bytes, 1, image.RowFilterSet());
-  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()));
+  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()), image.Deflater());
   for (size_t y = 0; y < height; ++y) {
     std::memcpy(rows.BeginRow(), header.PixelBits() + header.RowStride() * (height - 1 - y), row_bytes);
     writer.DeflateBytes(rows.FilterRow().framed, rows.FramedSize());

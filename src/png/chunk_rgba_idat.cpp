@@ -37,7 +37,7 @@ bool TChunkRgbaIDAT::WriteChunk(TStream& stream) {
   const size_t row_bytes = kPixelBytes * static_cast<size_t>(header.Width());
   const auto height = static_cast<size_t>(header.Height());
   TRowFilterBank rows(row_bytes, kPixelBytes, image.RowFilterSet());
-  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()));
+  TIdatWriter writer(stream, image.DeflateLevel(), static_cast<uint32_t>(image.IdatLimit()), image.Deflater());
   for (size_t y = 0; y < height; ++y) {
     std::memcpy(rows.BeginRow(), pixels_.data() + row_bytes * y, row_bytes);
     writer.DeflateBytes(rows.FilterRow().framed, rows.FramedSize());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "png/chunk.h"
@@ -55,21 +56,49 @@ void ConvertRowRgb8(const uint8_t* __restrict__ source, uint8_t* __restrict__ ou
   }
 }
 
-TIdatWriter::TIdatWriter(TStream& target, int level, uint32_t buffer_size)
-    : target_(target), buffer_size_(buffer_size == 0 ? 1 : buffer_size), out_buffer_(AllocateBytes(buffer_size_)) {
-  // stream_ is zero-filled, so zlib uses its own allocator.
-  const int code = deflateInit(&stream_, level);
-  if (code != Z_OK) RaiseZlibError(code);
-  open_ = true;
-  stream_.next_out = out_buffer_.get();
-  stream_.avail_out = buffer_size_;
+TIdatWriter::TIdatWriter(TStream& target, int level, uint32_t buffer_size, const TDeflater* deflater)
+    : target_(target), level_(level), buffer_size_(buffer_size == 0 ? 1 : buffer_size), deflater_(deflater) {
+  if (deflater_ == nullptr) OpenZlib();
 }
 
 TIdatWriter::~TIdatWriter() {
   if (open_) deflateEnd(&stream_);
 }
 
+void TIdatWriter::OpenZlib() {
+  out_buffer_ = AllocateBytes(buffer_size_);
+  // stream_ is zero-filled, so zlib uses its own allocator.
+  const int code = deflateInit(&stream_, level_);
+  if (code != Z_OK) RaiseZlibError(code);
+  open_ = true;
+  stream_.next_out = out_buffer_.get();
+  stream_.avail_out = buffer_size_;
+}
+
 void TIdatWriter::DeflateBytes(const uint8_t* bytes, size_t count) {
+  if (deflater_ != nullptr) {
+    if (count <= deflater_->MaxWholeStreamBytes() - gathered_.size()) {
+      GatherBytes(bytes, count);
+      return;
+    }
+    // Too long to hold whole: zlib's stream takes everything, from the first byte gathered.
+    deflater_ = nullptr;
+    OpenZlib();
+    ZlibBytes(gathered_.data(), gathered_.size());
+    std::vector<uint8_t>().swap(gathered_);
+  }
+  ZlibBytes(bytes, count);
+}
+
+void TIdatWriter::GatherBytes(const uint8_t* bytes, size_t count) {
+  try {
+    gathered_.insert(gathered_.end(), bytes, bytes + count);
+  } catch (const std::bad_alloc&) {
+    Raise<EOutOfMemory>(kOutOfMemoryMessage);
+  }
+}
+
+void TIdatWriter::ZlibBytes(const uint8_t* bytes, size_t count) {
   // zlib counts input in uInt; a longer feed goes in pieces, which deflate cannot tell apart.
   constexpr size_t kMaxFeed = std::numeric_limits<uInt>::max();
   while (count > 0) {
@@ -87,6 +116,10 @@ void TIdatWriter::DeflateBytes(const uint8_t* bytes, size_t count) {
 }
 
 void TIdatWriter::FinishDeflate() {
+  if (deflater_ != nullptr) {
+    EmitWholeStream();
+    return;
+  }
   stream_.next_in = nullptr;
   stream_.avail_in = 0;
   for (;;) {
@@ -97,6 +130,20 @@ void TIdatWriter::FinishDeflate() {
     if (stream_.avail_out < buffer_size_) EmitBuffer();
   }
   if (stream_.avail_out < buffer_size_) EmitBuffer();
+}
+
+// The deflater's stream in chunks of buffer_size bytes, the last one holding the rest, as zlib's
+// stream would be cut.
+void TIdatWriter::EmitWholeStream() {
+  std::vector<uint8_t> stream;
+  try {
+    stream = deflater_->Compress(gathered_, level_);
+  } catch (const std::bad_alloc&) {
+    Raise<EOutOfMemory>(kOutOfMemoryMessage);
+  }
+  for (size_t at = 0; at < stream.size(); at += buffer_size_) {
+    EmitIdatChunk(target_, stream.data() + at, static_cast<uint32_t>(std::min<size_t>(buffer_size_, stream.size() - at)));
+  }
 }
 
 void TIdatWriter::EmitBuffer() {

@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "png/deflater.h"
 #include "png/png_list.h"
 #include "png/row_filters.h"
 
@@ -67,6 +68,11 @@ public:
   uint8_t DeflateLevel() const noexcept { return deflate_level_; }
   void SetDeflateLevel(uint8_t level) noexcept { deflate_level_ = level; }
 
+  // The compressor of the image data, nullptr (the default) for zlib's stream. Not owned: it must
+  // outlive every write.
+  const TDeflater* Deflater() const noexcept { return deflater_; }
+  void SetDeflater(const TDeflater* deflater) noexcept { deflater_ = deflater; }
+
   // The largest data length of one IDAT chunk; values below 65535 store 65535.
   int32_t IdatLimit() const noexcept { return idat_limit_; }
   void SetIdatLimit(int32_t limit) noexcept { idat_limit_ = limit >= kMinIdatLimit ? limit : kMinIdatLimit; }
@@ -88,6 +94,7 @@ private:
   uint8_t row_filter_set_ = kDefaultRowFilterSet;
   uint8_t deflate_level_ = kDefaultDeflateLevel;
   int32_t idat_limit_ = kMinIdatLimit;
+  const TDeflater* deflater_ = nullptr;
   uint8_t interlace_mode_ = 0;
   TPNGList chunks_;
 };
