@@ -21,7 +21,7 @@ bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h libpng-dev:/usr/include/png.h \
   libbenchmark-dev:/usr/include/benchmark/benchmark.h hyperfine:hyperfine time:/usr/bin/time \
   valgrind:valgrind python3:python3 \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h libdeflate-dev:/usr/include/libdeflate.h
 
 section() { printf '\n== %s\n' "$*"; }
 

@@ -14,7 +14,7 @@ gallery="$repo/out/demo-gallery"
 
 bash "$repo/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h chromium:/usr/bin/chromium \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h libdeflate-dev:/usr/include/libdeflate.h
 
 echo "== building (release) in ${build#"$repo"/}"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKINSLICE_TESTS=OFF >/dev/null

@@ -18,7 +18,7 @@ work="$build/fuzz-work"
 
 bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja clang:clang++ zlib1g-dev:/usr/include/zlib.h libpng-dev:/usr/include/png.h \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h libdeflate-dev:/usr/include/libdeflate.h
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKINSLICE_FUZZ=ON -DSKINSLICE_TESTS=OFF >/dev/null

@@ -8,7 +8,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash "$root/scripts/install-deps.sh" \
   cmake:cmake ninja-build:ninja g++:g++ zlib1g-dev:/usr/include/zlib.h \
   libgtest-dev:/usr/include/gtest/gtest.h libpng-dev:/usr/include/png.h \
-  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h \
+  pkg-config:pkg-config libarchive-dev:/usr/include/archive.h libcli11-dev:/usr/include/CLI/CLI.hpp nlohmann-json3-dev:/usr/include/nlohmann/json.hpp libssl-dev:/usr/include/openssl/evp.h libdeflate-dev:/usr/include/libdeflate.h \
   libbz2-dev:/usr/include/bzlib.h dpkg-dev:dpkg-buildflags
 
 configure() {  # build dir, extra cmake arguments...

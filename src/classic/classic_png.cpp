@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "classic/fast_deflater.h"
 #include "png/chunk.h"
 #include "png/chunk_ihdr.h"
 #include "png/chunk_index_idat.h"
@@ -20,10 +21,17 @@ namespace skinslice::classic {
 namespace {
 
 constexpr size_t kMaxPaletteColours = 256;
-// Measured on the generated collections: level 9 takes about three times as long as level 6 on
-// these sheets (their flat areas make its long match searches pay little) for files 1 to 5 %
-// smaller. A palette image already holds a third of the bytes of its 24-bit twin.
-constexpr uint8_t kDeflateLevel = 6;
+// classic/'s bytes are ours to choose, so they are compressed by the fast deflater, whose level 7
+// gives files 1.5 % smaller than zlib's level 6 in about half of zlib's time (measured on the
+// generated collections; its level 6 gives files 1 % larger). Higher levels cost half as much
+// again for 2 to 3 % less. A palette image already holds a third of the bytes of its 24-bit twin.
+constexpr uint8_t kDeflateLevel = 7;
+
+// Every classic PNG is written through here.
+void UseClassicCompression(TPNGObject& png) {
+  png.SetDeflateLevel(kDeflateLevel);
+  png.SetDeflater(&ClassicDeflater());
+}
 
 // A transparent pixel's key among the colours: above every colour, so never one of them.
 constexpr uint32_t kTransparentKey = 0x1000000;
@@ -143,7 +151,7 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
   png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
   // Marking finds the header through the list, so it comes after the list is built.
   if (key) transparency->MarkTransparentColour(RedFirst(*key));
-  png.SetDeflateLevel(kDeflateLevel);
+  UseClassicCompression(png);
   // Indices are not magnitudes: differences between neighbours compress worse than the indices.
   png.SetRowFilterSet(RowFilterBit(RowFilter::kNone));
   png.WriteToFile(folder, name);
@@ -153,7 +161,7 @@ void SavePalettePng(const TBitmap& bitmap, const Indexed& indexed, const OutputF
 void SaveTruecolourPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {
   TPNGObject png;
   png.CopyIn(bitmap);
-  png.SetDeflateLevel(kDeflateLevel);
+  UseClassicCompression(png);
   png.SetRowFilterSet(kAllRowFilters);
   png.WriteToFile(folder, name);
 }
@@ -186,7 +194,7 @@ void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visi
   png.Chunks().AddItem(header);
   png.Chunks().AddItem(data);
   png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
-  png.SetDeflateLevel(kDeflateLevel);
+  UseClassicCompression(png);
   png.SetRowFilterSet(kAllRowFilters);
   png.WriteToFile(folder, name);
 }

@@ -137,7 +137,7 @@ graphics" "$(dpkg-deb -f "$package" Package Version Architecture Section | sed '
 [[ $(dpkg-deb -f "$package" Maintainer) == *"<"*"@"*">" ]] || fail "package has no maintainer address"
 [[ -n $(dpkg-deb -f "$package" Description | sed -n 2p) ]] || fail "package has no long description"
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libarchive13 zlib1g libc6 libstdc++6; do
+for library in libarchive13 libdeflate0 zlib1g libc6 libstdc++6; do
   [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 
