@@ -7,8 +7,8 @@
 // they should; a skin's page opening from its card with its windows, live main window and hover
 // title bar; names made of markup staying text; with 5,000 made-up skins, far fewer cards in the
 // page than skins; and, on a collection of 5,000 skins each with its own files, the cards where a
-// fast scroll of 20,000 px stops show within one second, the requests of the cards scrolled past
-// being cancelled (the one measurement of time among the tests, as the gallery promises it). No
+// fast scroll of 20,000 px stops show without waiting behind the cards scrolled past, whose
+// requests are cancelled (the time they take is reported, never asserted: tests time nothing). No
 // request may fail, no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
@@ -590,6 +590,7 @@ describe("a fast scroll through 5,000 skins", () => {
   }));
   let base;
   let servedImages = 0;
+  const receivedImages = [];  // every image request's path, in the order the server got them
 
   before(async () => {
     // skins/<i>/... is the sample skin's folder: every skin has URLs of its own, as in a real
@@ -608,6 +609,7 @@ describe("a fast scroll through 5,000 skins", () => {
         res.writeHead(404).end();
         return;
       }
+      if (type === "image/png") receivedImages.push(pathname);
       setTimeout(() => {
         ++servedImages;
         res.writeHead(200, { "content-type": type, "cache-control": "no-store" });
@@ -619,7 +621,7 @@ describe("a fast scroll through 5,000 skins", () => {
     base = `http://127.0.0.1:${server.address().port}`;
   });
 
-  test("the cards where the scroll stops show within one second; the requests of cards scrolled past are cancelled", async (t) => {
+  test("the cards where the scroll stops show without waiting behind cards scrolled past, whose requests are cancelled", async (t) => {
     const page = await context.newPage();
     const requests = { started: 0, finished: 0, cancelled: 0, failed: [] };
     const errors = [];
@@ -631,12 +633,15 @@ describe("a fast scroll through 5,000 skins", () => {
     });
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
     page.on("pageerror", (e) => errors.push(String(e)));
+    // The page marks the moment the scroll stops in the server's list of requests.
+    let receivedAtStop = -1;
+    await page.exposeFunction("scrollStopped", () => { receivedAtStop = receivedImages.length; });
     await page.goto(`${base}/index.html`, { waitUntil: "load" });
     await page.waitForFunction(() => [...document.querySelectorAll("#cards .card")]
       .filter((c) => { const b = c.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; })
       .every((c) => [...c.querySelectorAll("img")].every((i) => i.complete && i.naturalWidth > 0)));
 
-    // The scroll, and then the time until every card in view has its image, measured in the page.
+    // The scroll, then every card in view until it has its images; the times are for the report.
     const result = await page.evaluate(async (distance) => {
       const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
       const start = scrollY;
@@ -645,24 +650,32 @@ describe("a fast scroll through 5,000 skins", () => {
         scrollBy(0, distance / 40);
         await frame();
       }
+      await window.scrollStopped();
       const stopped = performance.now();
       const inView = () => [...document.querySelectorAll("#cards .card")]
         .filter((c) => { const b = c.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; });
-      for (;;) {
-        const cards = inView();
-        if (cards.length > 0 && cards.every((c) => [...c.querySelectorAll("img")].every((i) => i.complete && i.naturalWidth > 0))) {
-          return { scrolled: scrollY - start, scrollMs: stopped - began, shownMs: performance.now() - stopped, cards: cards.length };
-        }
-        if (performance.now() - stopped > 20000) return { scrolled: scrollY - start, scrollMs: stopped - began, shownMs: Infinity, cards: cards.length };
-        await frame();
-      }
+      const shown = (cards) => cards.length > 0 &&
+        cards.every((c) => [...c.querySelectorAll("img")].every((i) => i.complete && i.naturalWidth > 0));
+      // A bound on the wait only, so that a page that never shows its cards fails instead of hanging.
+      while (!shown(inView()) && performance.now() - stopped < 60000) await frame();
+      return {
+        scrolled: scrollY - start, scrollMs: stopped - began, shownMs: performance.now() - stopped,
+        cards: inView().length, shown: shown(inView()),
+        inPage: [...document.querySelectorAll("#cards img")].map((i) => new URL(i.src).pathname),
+      };
     }, scroll);
     await page.waitForLoadState("networkidle");
+    // Requests the server got after the scroll stopped for images no longer in the page: at most
+    // those the browser had already sent on its six connections to the server.
+    const inPage = new Set(result.inPage);
+    const late = receivedImages.slice(receivedAtStop).filter((p) => !inPage.has(p));
     t.diagnostic(`scrolled ${result.scrolled} px in ${result.scrollMs.toFixed(0)} ms; the ${result.cards} cards in view showed ` +
       `${result.shownMs.toFixed(0)} ms after the scroll stopped; images: ${requests.started} asked for, ${requests.finished} loaded, ` +
-      `${requests.cancelled} cancelled, ${servedImages} answered by the server`);
+      `${requests.cancelled} cancelled, ${servedImages} answered by the server, ${late.length} of cards gone got after the stop`);
     assert.equal(result.scrolled, scroll);
-    assert.ok(result.shownMs < 1000, `cards in view shown ${result.shownMs.toFixed(0)} ms after the scroll stopped`);
+    assert.ok(result.shown, "the cards in view show their images");
+    assert.ok(receivedAtStop >= 0);
+    assert.ok(late.length <= 6, `${late.length} requests for cards scrolled past reached the server after the scroll stopped`);
     assert.deepEqual(requests.failed, [], "no request failed but those cancelled");
     assert.deepEqual(errors, [], "no console error");
     // Requests for cards no longer in the page were cancelled: what loaded is about what is in view.
