@@ -22,7 +22,7 @@ namespace {
 
 constexpr size_t kMaxPaletteColours = 256;
 // classic/'s bytes are ours to choose, so they are compressed by the fast deflater, whose level 7
-// gives files 1.5 % smaller than zlib's level 6 in about half of zlib's time (measured on the
+// gives files 1.5 % smaller than zlib's level 6 in about 0.6 of zlib's time (measured on the
 // generated collections; its level 6 gives files 1 % larger). Higher levels cost half as much
 // again for 2 to 3 % less. A palette image already holds a third of the bytes of its 24-bit twin.
 constexpr uint8_t kDeflateLevel = 7;

@@ -1,6 +1,5 @@
-// The compressor of classic/'s PNG files: a whole zlib stream in one call, about three times as
-// fast as zlib's stream at the same level for files no larger. web/ keeps zlib, whose bytes are
-// fixed.
+// The compressor of classic/'s PNG files (libdeflate): a whole zlib stream in one call, faster
+// than zlib's stream for files as small. web/ keeps zlib, whose bytes are fixed.
 #pragma once
 
 #include "png/deflater.h"
