@@ -6,8 +6,12 @@
 // Converts the sample skin with --gallery into a temporary OUTDIR, serves it over a loopback
 // server with assets/gallery-data.js replaced by SKINS made-up records (default 5,000) that point
 // at the sample skin's main window (or its pieces when it has none), and loads the gallery LOADS
-// times (default 7), each in a new page with the browser cache off. Prints, as medians: first contentful paint, the moment the first
-// cards are in the page (the mark gallery.js sets), and the load event; also the data's size.
+// times (default 7), each in a new page with the browser cache off. The records are as large as
+// those of real archives (about 790 bytes: the warnings the converter writes, with messages of
+// their real length). Prints, as medians: first contentful paint, the moment the first cards are
+// in the page (the mark gallery.js sets), the load event, the JavaScript heap and the renderer's
+// resident memory once the cards show, and the time from each keystroke of a name typed into the
+// filter to the next frame; also the data's size.
 
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -32,13 +36,30 @@ execFileSync(batch, ["-q", "--gallery", "-o", outdir, path.join(repoRoot, "examp
 const sample = JSON.parse(fs.readFileSync(path.join(outdir, "report.jsonl"), "utf8").split("\n")[0]);
 const sheets = [...new Set(fs.readdirSync(path.join(outdir, sample.name, "web")).filter((f) => f.endsWith(".png")).map((f) => f.split("_")[0]))];
 
-// Outcomes and warnings in about the proportions of a real collection.
+// Warnings as the converter writes them, with messages of their real length; a converted record
+// carries one, three, six or three of them in turn, which makes records of real archives' size.
+const warningSets = [
+  [{ code: "sheet-smaller-than-layout", file: "volume.bmp", message: "volume.bmp is 68 x 420: 2 sprites reach outside it (volume_bg_27, volume_thumb_pressed); those parts are transparent" }],
+  [
+    { code: "sheet-smaller-than-layout", file: "Main.bmp", message: "the sheet is 275 x 110 pixels; its layout reaches to 275 x 116" },
+    { code: "sheet-smaller-than-layout", file: "titlebar.bmp", message: "titlebar.bmp is 302 x 87: 9 sprites reach outside it (titlebar_clutter, titlebar_clutter_o_pressed, titlebar_clutter_a_pressed, titlebar_clutter_i_pressed, titlebar_clutter_d_pressed, titlebar_clutter_v_pressed, ...); those parts are transparent" },
+    { code: "classic-file-unreadable", file: "nums_ex.bmp", message: "EInvalidGraphic: Bitmap image is not valid" },
+  ],
+  [
+    { code: "short-pixel-data", file: "PLEDIT.BMP", message: "the pixel data is 1184 bytes shorter than the image" },
+    { code: "zero-width-letters", file: "GEN.BMP", message: "3 title letters have width 0" },
+    { code: "sheet-smaller-than-layout", file: "EQMAIN.BMP", message: "EQMAIN.BMP is 275 x 295: 14 sprites reach outside it (eqmain_slider_bg_14, eqmain_slider_bg_15, eqmain_slider_bg_16, eqmain_slider_bg_17, eqmain_slider_bg_18, eqmain_slider_bg_19, ...); those parts are transparent" },
+    { code: "classic-file-unreadable", file: "EQ_EX.BMP", message: "EReadError: Cannot read file \"EQ_EX.BMP\". Stream read error" },
+    { code: "sheet-smaller-than-layout", file: "SHUFREP.BMP", message: "SHUFREP.BMP is 92 x 85: 4 sprites reach outside it (shufrep_shuffle_pressed, shufrep_shuffle_on, shufrep_shuffle_on_pressed, shufrep_eq_on_pressed); those parts are transparent" },
+    { code: "classic-file-unreadable", file: "genex.bmp", message: "the sheet is 0 x 0: no pixels" },
+  ],
+];
 const data = Array.from({ length: skins }, (_, i) => {
   const outcome = i % 50 === 7 ? "failed" : i % 97 === 3 ? "not a skin" : "converted";
   return `S(${JSON.stringify({
     name: `synthetic skin ${i}`, href: encodeURIComponent(sample.name), source: `collection/synthetic skin ${i}.wsz`, outcome,
     error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "collection/synthetic skin ${i}.wsz". Truncated input file`, file: `collection/synthetic skin ${i}.wsz` } : null,
-    warnings: outcome === "converted" && i % 10 === 0 ? [{ code: "zero-width-letters", file: "gen.bmp", message: "3 title letters have width 0" }] : [],
+    warnings: outcome === "converted" ? warningSets[[0, 1, 2, 1][i % 4]] : [],
     files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
     main_window: outcome === "converted" && sample.main_window === true, classic: outcome === "converted",
   })});\n`;
@@ -69,6 +90,20 @@ const browser = await chromium.launch({
     "--disable-component-update", "--disable-sync", "--disable-quic"],
 });
 const results = [];
+// The resident memory of the largest renderer process, in MiB (one page is open at a time).
+function rendererRssMiB() {
+  let largest = 0;
+  for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) continue;
+      const rss = Number(fs.readFileSync(`/proc/${pid}/status`, "utf8").match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+      largest = Math.max(largest, rss);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return largest;
+}
 try {
   for (let i = 0; i < loads; ++i) {
     const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
@@ -77,12 +112,31 @@ try {
     await page.goto(url, { waitUntil: "load" });
     await page.waitForFunction(() => performance.getEntriesByName("gallery-cards-shown").length > 0
       && performance.getEntriesByType("paint").some((e) => e.name === "first-contentful-paint"));
-    results.push(await page.evaluate(() => ({
+    const shown = await page.evaluate(() => ({
       fcp: performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint").startTime,
       cards: performance.getEntriesByName("gallery-cards-shown")[0].startTime,
       load: performance.getEntriesByType("navigation")[0].loadEventEnd,
       cardCount: document.querySelectorAll("#cards .card").length,
-    })));
+    }));
+    const metrics = Object.fromEntries((await session.send("Performance.enable"), await session.send("Performance.getMetrics"))
+      .metrics.map((m) => [m.name, m.value]));
+    shown.heap = metrics.JSHeapUsedSize / 2 ** 20;
+    shown.rss = rendererRssMiB();
+    // A name typed into the filter, one key at a time: from each input event to the next frame.
+    shown.keys = await page.evaluate(async (word) => {
+      const input = document.getElementById("filter-name");
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const times = [];
+      for (let k = 1; k <= word.length; ++k) {
+        const began = performance.now();
+        input.value = word.slice(0, k);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        await frame();
+        times.push(performance.now() - began);
+      }
+      return times;
+    }, "skin 4242");
+    results.push(shown);
     await page.close();
   }
 } finally {
@@ -95,8 +149,12 @@ const median = (key) => {
   const sorted = results.map((r) => r[key]).sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
-console.log(`${skins.toLocaleString("en")} skins, data ${(Buffer.byteLength(data) / 1024).toFixed(0)} KiB, ${loads} loads, medians:`);
+console.log(`${skins.toLocaleString("en")} skins, data ${(Buffer.byteLength(data) / 1024).toFixed(0)} KiB ` +
+  `(${(Buffer.byteLength(data) / skins).toFixed(0)} bytes a record), ${loads} loads, medians:`);
 console.log(`  first contentful paint ${median("fcp").toFixed(0)} ms`);
 console.log(`  first cards in the page ${median("cards").toFixed(0)} ms (${results[0].cardCount} cards built)`);
 console.log(`  load event ${median("load").toFixed(0)} ms`);
+console.log(`  JavaScript heap once the cards show ${median("heap").toFixed(1)} MiB, renderer resident ${median("rss").toFixed(0)} MiB`);
+const keys = results.flatMap((r) => r.keys).sort((a, b) => a - b);
+console.log(`  filter keystroke to next frame: median ${keys[Math.floor(keys.length / 2)].toFixed(0)} ms, slowest ${keys[keys.length - 1].toFixed(0)} ms (${keys.length} keys)`);
 console.log(`  each load (fcp / cards ms): ${results.map((r) => `${r.fcp.toFixed(0)}/${r.cards.toFixed(0)}`).join(" ")}`);
