@@ -182,9 +182,8 @@ FUZZ_NO_COVERAGE void DrawSheet(Sheet sheet, MadeSheet& made) {
       for (size_t x = 0; x < rows[r].size() && x < n; ++x) made.colours.push_back(rows[r][x]);
     }
   }
-  const Rect bounds = classic::LayoutBounds(sheet);
-  if (!bitmap.Empty() && bounds.w > 0 && bounds.h > 0 && (bitmap.Width() > bounds.w || bitmap.Height() > bounds.h)) {
-    made.cut = CropBitmap(bitmap, 0, 0, std::min(bitmap.Width(), bounds.w), std::min(bitmap.Height(), bounds.h));
+  if (!bitmap.Empty() && usual.w > 0 && usual.h > 0 && (bitmap.Width() > usual.w || bitmap.Height() > usual.h)) {
+    made.cut = CropBitmap(bitmap, 0, 0, std::min(bitmap.Width(), usual.w), std::min(bitmap.Height(), usual.h));
   }
 }
 

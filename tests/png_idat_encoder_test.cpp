@@ -26,10 +26,11 @@ std::vector<uint8_t> SampleData(size_t size) {
 }
 
 // Feeds data in pieces of piece bytes (as rows would be fed) and finishes.
-std::vector<test::ParsedChunk> Encode(const std::vector<uint8_t>& data, uint32_t buffer_size, size_t piece, int level = 9) {
+std::vector<test::ParsedChunk> Encode(const std::vector<uint8_t>& data, uint32_t buffer_size, size_t piece, int level = 9,
+                                      const TDeflater* deflater = nullptr) {
   TMemoryStream stream;
   {
-    TIdatWriter writer(stream, level, buffer_size);
+    TIdatWriter writer(stream, level, buffer_size, deflater);
     for (size_t at = 0; at < data.size(); at += piece) {
       writer.DeflateBytes(data.data() + at, std::min(piece, data.size() - at));
     }
@@ -169,21 +170,6 @@ private:
   mutable std::vector<size_t> inputs_;
 };
 
-std::vector<test::ParsedChunk> EncodeWith(const TDeflater& deflater, const std::vector<uint8_t>& data,
-                                          uint32_t buffer_size, size_t piece) {
-  TMemoryStream stream;
-  {
-    TIdatWriter writer(stream, 9, buffer_size, &deflater);
-    for (size_t at = 0; at < data.size(); at += piece) {
-      writer.DeflateBytes(data.data() + at, std::min(piece, data.size() - at));
-    }
-    writer.FinishDeflate();
-  }
-  std::vector<uint8_t> file = test::kSignature;
-  file.insert(file.end(), stream.Bytes().begin(), stream.Bytes().end());
-  return test::ParseChunks(file);
-}
-
 // The deflater gets all the data in one call, however it was fed, and its stream is cut as
 // zlib's would be: full buffers, then the rest. Data beyond its limit goes through zlib's stream
 // from the first byte, and the deflater is not asked.
@@ -206,7 +192,7 @@ TEST(PngIdatEncoderTest, ADeflaterCompressesTheWholeDataUpToItsLimit) {
     for (const size_t piece : {size_t{1}, size_t{97}, data.size()}) {
       SCOPED_TRACE(piece);
       const TStoringDeflater deflater(c.limit);
-      const auto chunks = EncodeWith(deflater, data, 1000, piece);
+      const auto chunks = Encode(data, 1000, piece, 9, &deflater);
       const std::vector<uint8_t> expected = c.whole ? stored : test::Deflate(data, 9);
       EXPECT_EQ(test::JoinIdat(chunks), expected);
       ASSERT_EQ(chunks.size(), (expected.size() + 999) / 1000);
