@@ -2,6 +2,7 @@
 """Makes a collection of skin archives from one unpacked skin, for measuring skinslice-batch.
 
     make_collection.py SKIN_FOLDER ARCHIVES_FOLDER COUNT [--unpacked FOLDERS_FOLDER] [--seed N]
+                       [--carry-over SHARE]
     make_collection.py SKIN_FOLDER ARCHIVES_FOLDER COUNT --not-skins
 
 Archive i (0-based) is a variation of the skin in SKIN_FOLDER, so that no two skins give the same
@@ -18,6 +19,10 @@ output and the batch meets the shapes archives come in:
 - extra entries as real skins have: readme.txt always, a cursor file (not an input) every other skin;
 - archive names: skin-NNNNN.wsz, every fourth .zip, every seventh name UPPER CASE, every ninth
   extension .WSZ.
+
+With --carry-over SHARE (0 to 1, default 0), that share of the sheets, drawn at random, are
+carried over unchanged from one of the 50 skins before, as skin makers carry sheets from skin to
+skin: the pictures cut from them then repeat across skins.
 
 With --unpacked, FOLDERS_FOLDER/<archive name without extension>/ receives the same files as the
 archive holds (at the top, names spelt as in the archive), so that the batch and skinslice can be
@@ -122,6 +127,20 @@ def skin_files(skin, i, seed):
     return files
 
 
+def carry_over_sheets(files, recent, rng, share):
+    """files with some sheets replaced by the same sheet of one of the recent skins; recent grows."""
+    out = []
+    for name, data in files:
+        key = name.lower()
+        if key.endswith(".bmp") and recent and rng.random() < share:
+            earlier = rng.choice(recent)
+            data = earlier.get(key, data)
+        out.append((name, data))
+    recent.append({name.lower(): data for name, data in out if name.lower().endswith(".bmp")})
+    del recent[:-50]
+    return out
+
+
 def write_archive(path, files, i, top):
     if i % 4 == 0:
         compression, level = zipfile.ZIP_STORED, None
@@ -145,6 +164,7 @@ def main():
     parser.add_argument("--unpacked", help="folder to receive the unpacked twin of every archive")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--not-skins", action="store_true", help="archives without any input file")
+    parser.add_argument("--carry-over", type=float, default=0.0, help="share of sheets taken from an earlier skin")
     args = parser.parse_args()
 
     skin = read_skin(args.skin)
@@ -153,10 +173,14 @@ def main():
         for i in range(args.count):
             write_archive(os.path.join(args.archives, archive_name(i)), [("readme.txt", b"No skin here.\n")], i, "")
         return
+    recent = []  # the sheets of the last 50 skins, by lower-case name
+    carry_rng = random.Random(args.seed * 7_919 + 1)
     for i in range(args.count):
         name = archive_name(i)
         stem = os.path.splitext(name)[0]
         files = skin_files(skin, i, args.seed)
+        if args.carry_over > 0:
+            files = carry_over_sheets(files, recent, carry_rng, args.carry_over)
         write_archive(os.path.join(args.archives, name), files, i, stem if i % 3 == 2 else "")
         if args.unpacked:
             folder = os.path.join(args.unpacked, stem)

@@ -3,6 +3,7 @@
 // OUTDIR/<name>/classic/, with a report of every skin.
 #include <algorithm>
 #include <clocale>
+#include <cstddef>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
                "Convert every skin again, even when OUTDIR holds an\n"
                "earlier run's folder of the same input, version and\n"
                "options (otherwise kept as it is)");
+  size_t picture_memory = options.png_cache_bytes >> 20;
+  app.add_option("--picture-memory", picture_memory,
+                 "MiB of encoded PNG files kept, so that a picture met\n"
+                 "again (in the same skin or another) is written from\n"
+                 "them instead of being encoded again; the output is the\n"
+                 "same. 0 keeps none (default: 64)")
+      ->check(CLI::Range(size_t{0}, size_t{65536}))
+      ->type_name("MIB");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();
   app.set_version_flag("-V,--version", "skinslice-batch " SKINSLICE_VERSION);
   try {
@@ -53,6 +62,7 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : skinslice::batch::kCannotRun;
   }
   options.classic = !no_classic;
+  options.png_cache_bytes = picture_memory << 20;
   options.version = SKINSLICE_VERSION;
   return skinslice::batch::RunBatch(options);
 }

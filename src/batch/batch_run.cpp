@@ -24,6 +24,7 @@
 #include "batch/gallery.h"
 #include "batch/module_files.h"
 #include "batch/outdir_files.h"
+#include "batch/png_file_cache.h"
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_job.h"
@@ -301,6 +302,11 @@ int RunBatch(const BatchOptions& options) {
   if (options.classic && !options.gallery) reserved_names.push_back(kModuleFolderName);
   MakeNamesUnique(inputs, reserved_names);
 
+  // Declared before the workers, so that it outlives them: every PNG file they write goes
+  // through it, and a picture met again is written from the bytes kept.
+  std::optional<PngFileCache> png_files;
+  if (options.png_cache_bytes > 0) png_files.emplace(options.png_cache_bytes);
+  const ScopedEncodedPngCache png_files_installed(png_files ? &*png_files : nullptr);
   InstallInterruptHandlers();
   std::atomic<size_t> next_input{0};
   Collector collector;
@@ -336,6 +342,7 @@ int RunBatch(const BatchOptions& options) {
     progress.Show(tally, std::chrono::duration<double>(Clock::now() - start).count());
   }
   workers.clear();  // joins
+  if (png_files && options.png_cache_counts != nullptr) *options.png_cache_counts = png_files->Now();
   for (const SkinRecord& record : collector.TakeInOrder(written, workers_done, false)) {
     Count(tally, record);
     if (!report_failed && !report.Append(RecordJson(record))) report_failed = true;

@@ -2,8 +2,11 @@
 // report written in input order as skins finish.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "batch/png_file_cache.h"
 
 namespace skinslice::batch {
 
@@ -17,6 +20,10 @@ struct BatchOptions {
   bool classic = true;              // OUTDIR/<name>/classic/ beside web/
   bool force = false;               // convert again the skins whose earlier folders could be kept
   std::string version;              // the program's, recorded in each skin's skin.json
+  // The bytes of encoded PNG files kept for pictures met again; 0 keeps none. Not an option of
+  // the program: its tests run with none, a full cache, and the default.
+  size_t png_cache_bytes = PngFileCache::kDefaultMaxBytes;
+  PngFileCache::Counts* png_cache_counts = nullptr;  // when set, the cache's counts once the workers end
 };
 
 // Exit statuses.

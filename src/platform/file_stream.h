@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skinslice {
@@ -21,6 +22,8 @@ class TMemoryStream final : public TStream {
 public:
   void Write(const void* data, size_t size) override;
   const std::vector<uint8_t>& Bytes() const noexcept { return bytes_; }
+  // Gives the bytes away, leaving the stream empty.
+  std::vector<uint8_t> TakeBytes() noexcept { return std::move(bytes_); }
 
 private:
   std::vector<uint8_t> bytes_;

@@ -18,6 +18,12 @@ void WriteChunkFrame(TStream& stream, const ChunkType& type, const uint8_t* data
   stream.Write(BigEndian32Bytes(crc).data(), 4);
 }
 
+void WriteDescriptionHead(TStream& stream, std::string_view kind, uint64_t size) {
+  stream.Write(kind.data(), kind.size());
+  stream.Write(BigEndian32Bytes(static_cast<uint32_t>(size >> 32)).data(), 4);
+  stream.Write(BigEndian32Bytes(static_cast<uint32_t>(size)).data(), 4);
+}
+
 TChunk::TChunk(TPNGObject& owner, std::string_view chunk_type) : owner_(&owner) {
   if (chunk_type.size() == type_code_.size()) {
     for (size_t i = 0; i < type_code_.size(); ++i) type_code_[i] = static_cast<uint8_t>(chunk_type[i]);

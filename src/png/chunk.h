@@ -20,6 +20,10 @@ using ChunkType = std::array<uint8_t, 4>;
 // Four stream writes (three for empty data).
 void WriteChunkFrame(TStream& stream, const ChunkType& type, const uint8_t* data, uint32_t size);
 
+// Opens a data chunk's description: its kind and the length of what follows, so that every
+// chunk's description ends where the next begins.
+void WriteDescriptionHead(TStream& stream, std::string_view kind, uint64_t size);
+
 class TChunk {
 public:
   // A chunk without a type of its own: its type code stays four zero bytes.
@@ -30,6 +34,10 @@ public:
 
   // Writes the chunk; the base writes its body framed. Always true.
   virtual bool WriteChunk(TStream& stream);
+
+  // Writes what the chunk's bytes in the file depend on, beyond the image's compression settings:
+  // the base writes the chunk itself. Raises as WriteChunk would.
+  virtual void WriteDescription(TStream& stream) { WriteChunk(stream); }
 
   // Raises when writing this chunk cannot give a valid file, so that a refused image leaves no
   // byte behind. The base has nothing to check.

@@ -78,4 +78,18 @@ bool TChunkIDAT::WriteChunk(TStream& stream) {
   return true;
 }
 
+void TChunkIDAT::WriteDescription(TStream& stream) {
+  CheckBeforeWrite();
+  const TChunkIHDR& header = OwnerHeader();
+  const auto& sample_table = OwnerImage().OutputSampleTable();
+  const bool identity = IsIdentity(sample_table);
+  const size_t row_bytes = kRgb8PixelBytes * static_cast<size_t>(header.Width());
+  const auto height = static_cast<size_t>(header.Height());
+  // Fits: CheckBeforeWrite found the buffer holds height rows of row_bytes.
+  WriteDescriptionHead(stream, identity ? "IDAT rgb8 rows" : "IDAT rgb8 rows mapped", uint64_t{row_bytes} * height);
+  if (!identity) stream.Write(sample_table.data(), sample_table.size());
+  const size_t stride = header.RowStride();
+  for (size_t y = 0; y < height; ++y) stream.Write(header.PixelBits() + stride * (height - 1 - y), row_bytes);
+}
+
 }  // namespace skinslice

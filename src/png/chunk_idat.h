@@ -23,6 +23,10 @@ public:
   // Converts, filters and deflates the rows top to bottom, writing an IDAT chunk whenever
   // IdatLimit bytes of compressed data are ready. Memory stays the same whatever the height.
   bool WriteChunk(TStream& stream) override;
+
+  // The rows as the buffer holds them, top row first, and the output sample table unless it is
+  // the identity: the compressed data is a function of these and the image's settings.
+  void WriteDescription(TStream& stream) override;
 };
 
 }  // namespace skinslice

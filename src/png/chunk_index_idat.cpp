@@ -45,4 +45,13 @@ bool TChunkIndexIDAT::WriteChunk(TStream& stream) {
   return true;
 }
 
+void TChunkIndexIDAT::WriteDescription(TStream& stream) {
+  CheckBeforeWrite();
+  const TChunkIHDR& header = OwnerHeader();
+  const size_t row_bytes = RowBytes(header);
+  const auto height = static_cast<size_t>(header.Height());
+  WriteDescriptionHead(stream, "IDAT index rows", uint64_t{row_bytes} * height);
+  for (size_t y = 0; y < height; ++y) stream.Write(header.PixelBits() + header.RowStride() * (height - 1 - y), row_bytes);
+}
+
 }  // namespace skinslice

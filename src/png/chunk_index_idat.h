@@ -21,6 +21,10 @@ public:
   // Filters the rows byte by byte (the byte on the left is one byte back at every depth) and
   // deflates them top to bottom, as the truecolour data chunk does.
   bool WriteChunk(TStream& stream) override;
+
+  // The rows of indices, top row first: the compressed data is a function of them and the
+  // image's settings.
+  void WriteDescription(TStream& stream) override;
 };
 
 }  // namespace skinslice

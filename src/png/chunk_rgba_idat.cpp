@@ -46,4 +46,10 @@ bool TChunkRgbaIDAT::WriteChunk(TStream& stream) {
   return true;
 }
 
+void TChunkRgbaIDAT::WriteDescription(TStream& stream) {
+  CheckBeforeWrite();
+  WriteDescriptionHead(stream, "IDAT rgba8 rows", pixels_.size());
+  stream.Write(pixels_.data(), pixels_.size());
+}
+
 }  // namespace skinslice

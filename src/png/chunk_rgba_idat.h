@@ -29,6 +29,9 @@ public:
   // applied.
   bool WriteChunk(TStream& stream) override;
 
+  // The pixels as held: the compressed data is a function of them and the image's settings.
+  void WriteDescription(TStream& stream) override;
+
 private:
   std::vector<uint8_t> pixels_;
 };

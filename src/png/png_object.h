@@ -17,12 +17,16 @@ namespace skinslice {
 
 class OutputFolder;
 class TChunkIHDR;
+class TEncodedPngCache;
 
 class TPNGObject {
 public:
   static constexpr uint8_t kDefaultDeflateLevel = 7;
   static constexpr uint8_t kDefaultRowFilterSet = RowFilterBit(RowFilter::kSub);
   static constexpr int32_t kMinIdatLimit = 65535;
+  // Larger images go to their file without the encoded-file cache: such images hardly repeat,
+  // and keeping them whole in memory would cost more than encoding them again.
+  static constexpr int64_t kMaxCachedPixels = int64_t{1} << 20;
 
   TPNGObject();
   ~TPNGObject();
@@ -42,7 +46,10 @@ public:
   void WriteToStream(TStream& stream);
 
   // Creates (or empties) the file and writes the image to it; a refused image creates no file.
-  // Create failures raise EFCreateError, write failures EInOutError.
+  // Create failures raise EFCreateError, write failures EInOutError. With an encoded-file cache
+  // installed, an image of at most kMaxCachedPixels is looked up by its description once the file
+  // is created: a file kept for it is written as it is, else the image is encoded into memory,
+  // offered to the cache and written.
   // The name is relative to the working directory, or a plain name in folder.
   void WriteToFile(const std::string& file_name);
   void WriteToFile(const OutputFolder& folder, const std::string& file_name);
@@ -85,8 +92,15 @@ public:
   std::array<uint8_t, 256>& OutputSampleTable() noexcept { return output_sample_table_; }
   const std::array<uint8_t, 256>& OutputSampleTable() const noexcept { return output_sample_table_; }
 
+  // Writes what the file's bytes depend on: the compression settings, then each chunk's
+  // description. Images with equal descriptions give equal files. Raises as WriteToStream would
+  // for an image it refuses.
+  void WriteDescription(TStream& stream);
+
 private:
   void CaptureBitmap(const TBitmap& bitmap);
+  bool Cacheable() const;
+  void WriteThroughCache(TEncodedPngCache& cache, TStream& stream);
   void CheckBeforeWrite() const;
   void ResetOutputSampleTable() noexcept;
 
