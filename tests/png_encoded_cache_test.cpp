@@ -221,7 +221,7 @@ TEST(EncodedPngCache, EveryFileIsWhatEncodingWouldWriteAndEachDifferenceIsADescr
   EXPECT_EQ(cache.found_count, static_cast<int>(variants.size()));
 }
 
-TEST(EncodedPngCache, RefusedAndUncreatableFilesGoAsWithoutACache) {
+TEST(EncodedPngCache, RefusedUncreatableAndUncachedImagesGoAsWithoutACache) {
   ExactCache cache;
   const ScopedEncodedPngCache installed(&cache);
   test::TempDir dir;
@@ -229,6 +229,11 @@ TEST(EncodedPngCache, RefusedAndUncreatableFilesGoAsWithoutACache) {
   empty.CopyIn(TBitmap());
   EXPECT_THROW(empty.WriteToFile((dir / "empty.png").string()), EPNGError);
   EXPECT_FALSE(fs::exists(dir / "empty.png"));
+  TPNGObject uncached;
+  uncached.CopyIn(NoiseBitmap(4, 4));
+  uncached.SetUsesEncodedCache(false);
+  uncached.WriteToFile((dir / "uncached.png").string());
+  EXPECT_TRUE(test::ReadBytes(dir / "uncached.png") == FreshBytes({"uncached", [](TPNGObject& png) { png.CopyIn(NoiseBitmap(4, 4)); }}));
   fs::create_directory(dir / "taken.png");
   TPNGObject png;
   png.CopyIn(NoiseBitmap(4, 4));

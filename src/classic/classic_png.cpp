@@ -31,6 +31,9 @@ constexpr uint8_t kDeflateLevel = 7;
 void UseClassicCompression(TPNGObject& png) {
   png.SetDeflateLevel(kDeflateLevel);
   png.SetDeflater(&ClassicDeflater());
+  // libdeflate encodes these pictures about as fast as they can be hashed: keeping them for a
+  // repeat would cost a run more than the repeats save.
+  png.SetUsesEncodedCache(false);
 }
 
 // A transparent pixel's key among the colours: above every colour, so never one of them.

@@ -89,7 +89,7 @@ void TPNGObject::WriteThroughCache(TEncodedPngCache& cache, TStream& stream) {
 }
 
 bool TPNGObject::Cacheable() const {
-  if (!HasHeader()) return false;
+  if (!uses_encoded_cache_ || !HasHeader()) return false;
   const TChunkIHDR& header = HeaderChunk();
   return header.Width() > 0 && header.Height() > 0 &&
          int64_t{header.Width()} * int64_t{header.Height()} <= kMaxCachedPixels;

@@ -47,7 +47,7 @@ public:
 
   // Creates (or empties) the file and writes the image to it; a refused image creates no file.
   // Create failures raise EFCreateError, write failures EInOutError. With an encoded-file cache
-  // installed, an image of at most kMaxCachedPixels is looked up by its description once the file
+  // installed and used, an image of at most kMaxCachedPixels is looked up by its description once the file
   // is created: a file kept for it is written as it is, else the image is encoded into memory,
   // offered to the cache and written.
   // The name is relative to the working directory, or a plain name in folder.
@@ -80,6 +80,11 @@ public:
   const TDeflater* Deflater() const noexcept { return deflater_; }
   void SetDeflater(const TDeflater* deflater) noexcept { deflater_ = deflater; }
 
+  // Whether WriteToFile goes through the encoded-file cache when one is installed (the default).
+  // Images whose encoding costs less than describing them should not.
+  bool UsesEncodedCache() const noexcept { return uses_encoded_cache_; }
+  void SetUsesEncodedCache(bool uses) noexcept { uses_encoded_cache_ = uses; }
+
   // The largest data length of one IDAT chunk; values below 65535 store 65535.
   int32_t IdatLimit() const noexcept { return idat_limit_; }
   void SetIdatLimit(int32_t limit) noexcept { idat_limit_ = limit >= kMinIdatLimit ? limit : kMinIdatLimit; }
@@ -110,6 +115,7 @@ private:
   int32_t idat_limit_ = kMinIdatLimit;
   const TDeflater* deflater_ = nullptr;
   uint8_t interlace_mode_ = 0;
+  bool uses_encoded_cache_ = true;
   TPNGList chunks_;
 };
 
