@@ -155,6 +155,7 @@
     return el;
   }
 
+  // An image of a piece; its source is set last, once it is lazy.
   function pieceImage(src, width, height, x, y) {
     const img = element("img");
     img.loading = "lazy";
@@ -164,13 +165,14 @@
     img.height = height;
     img.style.left = `${x}px`;
     img.style.top = `${y}px`;
-    img.src = src;
+    if (src !== null) img.src = src;
     return img;
   }
 
-  // Lays a band's cells from `start` over `length` and draws them: horizontal bands at height
-  // `across` from y, vertical ones at width `across` from x.
-  function drawBand(box, src, cells, horizontal, x0, y0, length, across) {
+  // Lays a band's cells from `start` over `length` and draws them, images without their source
+  // whose pieces are listed in pieces: horizontal bands at height `across` from y, vertical ones
+  // at width `across` from x.
+  function drawBand(box, pieces, cells, horizontal, x0, y0, length, across) {
     const fixed = cells.reduce((sum, [, size, fill]) => sum + (fill ? 0 : size), 0);
     const fills = cells.filter(([, , fill]) => fill).length;
     const spare = Math.max(0, length - fixed);
@@ -186,12 +188,15 @@
       Object.assign(clip.style, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
       for (let offset = 0; offset < span; offset += size) {
         const [iw, ih] = horizontal ? [size, across] : [across, size];
-        clip.append(pieceImage(src(piece), iw, ih, horizontal ? offset : 0, horizontal ? 0 : offset));
+        clip.append(pieceImage(null, iw, ih, horizontal ? offset : 0, horizontal ? 0 : offset));
+        pieces.push(piece);
       }
       box.append(clip);
       at += span;
     }
   }
+
+  const windowDrawings = new Map();  // stem -> { box, pieces: the piece of each image in order }
 
   function thumbnail(record) {
     const box = element("div", "thumb");
@@ -209,18 +214,26 @@
       box.append(element("p", "note", "No sheet bitmap: only the playlist colours (pledit.css)."));
       return box;
     }
-    box.classList.add("window");
-    box.title = `${windowNames[stem]} (${stem}.bmp)`;
-    const src = (piece) => `${record.href}/web/${stem}_${piece}.png`;
-    const frame = frames[stem];
-    const [topHeight, topCells] = frame.top;
-    const [bottomHeight, bottomCells] = frame.bottom;
-    const middle = thumbHeight - topHeight - bottomHeight;
-    drawBand(box, src, frame.left[1], false, 0, topHeight, middle, frame.left[0]);
-    drawBand(box, src, frame.right[1], false, thumbWidth - frame.right[0], topHeight, middle, frame.right[0]);
-    drawBand(box, src, topCells, true, 0, 0, thumbWidth, topHeight);
-    drawBand(box, src, bottomCells, true, 0, thumbHeight - bottomHeight, thumbWidth, bottomHeight);
-    return box;
+    // Every window of a kind is laid out alike: built once, then copied with the skin's images.
+    let drawn = windowDrawings.get(stem);
+    if (!drawn) {
+      drawn = { box: element("div", "thumb window"), pieces: [] };
+      drawn.box.title = `${windowNames[stem]} (${stem}.bmp)`;
+      const frame = frames[stem];
+      const [topHeight, topCells] = frame.top;
+      const [bottomHeight, bottomCells] = frame.bottom;
+      const middle = thumbHeight - topHeight - bottomHeight;
+      const { box: into, pieces } = drawn;
+      drawBand(into, pieces, frame.left[1], false, 0, topHeight, middle, frame.left[0]);
+      drawBand(into, pieces, frame.right[1], false, thumbWidth - frame.right[0], topHeight, middle, frame.right[0]);
+      drawBand(into, pieces, topCells, true, 0, 0, thumbWidth, topHeight);
+      drawBand(into, pieces, bottomCells, true, 0, thumbHeight - bottomHeight, thumbWidth, bottomHeight);
+      windowDrawings.set(stem, drawn);
+    }
+    const copy = drawn.box.cloneNode(true);
+    const images = copy.getElementsByTagName("img");
+    for (let i = 0; i < images.length; ++i) images[i].src = `${record.href}/web/${stem}_${drawn.pieces[i]}.png`;
+    return copy;
   }
 
   // ---- Cards --------------------------------------------------------------------------------------
@@ -231,13 +244,28 @@
   const plural = (n, one, many) => `${number(n)} ${n === 1 ? one : many}`;
   const outcomeClass = { converted: "converted", failed: "failed", "not a skin": "not-a-skin" };
 
-  function card(record, index) {
+  // Cards built for a keystroke show at once with an empty window, drawn in the task after that
+  // frame: a window of pieces is a dozen images, and a new list of cards would hold the frame up.
+  const pendingWindows = new Map();  // card element -> record
+
+  function drawPendingWindows() {
+    for (const [el, record] of pendingWindows) {
+      if (el.isConnected) el.querySelector(".thumb.pending").replaceWith(thumbnail(record));
+    }
+    pendingWindows.clear();
+  }
+
+  function card(record, index, later = false) {
     const converted = record.outcome === "converted";
     const el = element(converted ? "a" : "div", `card ${outcomeClass[record.outcome] ?? "failed"}`);
     el.dataset.index = String(index);
     if (converted) el.href = `${record.href}/index.html`;
 
-    if (converted) {
+    if (converted && later) {
+      el.append(element("div", "thumb pending"));
+      if (pendingWindows.size === 0) requestAnimationFrame(() => setTimeout(drawPendingWindows, 0));
+      pendingWindows.set(el, record);
+    } else if (converted) {
       el.append(thumbnail(record));
     } else if (record.outcome === "not a skin") {
       const box = element("div", "thumb textual");
@@ -313,7 +341,8 @@
     box.style.height = `${Math.max(0, rows * (cardHeight + gap) - gap)}px`;
   }
 
-  function render() {
+  // Builds the cards near the view; `later`: their windows are drawn after the next frame.
+  function render(later = false) {
     scheduled = false;
     const box = cardsBox();
     const top = box.getBoundingClientRect().top;
@@ -325,26 +354,33 @@
     const next = new Map();
     for (let i = from; i < to; ++i) {
       const index = matching[i];
-      const el = (!dirty.has(index) && shown.get(index)) || card(records[index], index);
+      const el = (!dirty.has(index) && shown.get(index)) || card(records[index], index, later);
       el.style.left = `${(i % columns) * (cardWidth + gap)}px`;
       el.style.top = `${Math.floor(i / columns) * pitch}px`;
       next.set(index, el);
     }
     dirty.clear();
-    // A card scrolled past (or built anew) drops its images: their requests are cancelled rather
-    // than left to hold up those of the cards where the scroll stops.
+    // A card scrolled past (or built anew) drops its images still loading: their requests are
+    // cancelled rather than left to hold up those of the cards where the scroll stops.
     for (const [index, el] of shown) {
-      if (next.get(index) !== el) for (const img of el.querySelectorAll("img")) img.removeAttribute("src");
+      if (next.get(index) === el) continue;
+      for (const img of el.getElementsByTagName("img")) if (!img.complete) img.removeAttribute("src");
+      el.remove();
     }
-    // In list order, so that reading and tabbing go from card to card as they stand.
-    box.replaceChildren(...next.values());
+    // In list order, so that reading and tabbing go from card to card as they stand. The cards
+    // kept are in that order already: only those new are put in, between them.
+    let at = box.firstChild;
+    for (const el of next.values()) {
+      if (el === at) at = at.nextSibling;
+      else box.insertBefore(el, at);
+    }
     shown = next;
   }
 
   function schedule() {
     if (scheduled) return;
     scheduled = true;
-    requestAnimationFrame(render);
+    requestAnimationFrame(() => render());
   }
 
   // Adds the records from `from` on that match to matching.
@@ -390,14 +426,14 @@
       matchCount === records.length ? "" : `${plural(matchCount, "skin", "skins")} shown`;
   }
 
-  function apply() {
+  function apply(typed = false) {
     filter();
     for (const button of document.querySelectorAll(".outcomes button")) {
       button.setAttribute("aria-pressed", String(button.dataset.show === state.show));
     }
     showCounts();
     layout();
-    render();
+    render(typed);
     // Kept with the history entry, so that coming back from a skin's page shows the same list; once
     // the keys stop, for each call costs the browser milliseconds, and when the page goes.
     clearTimeout(saveTimer);
@@ -455,7 +491,7 @@
     state = { query: "", show: "all", ...(history.state?.gallery ?? {}) };
     const input = document.getElementById("filter-name");
     input.value = state.query;
-    input.addEventListener("input", () => { state.query = input.value; apply(); });
+    input.addEventListener("input", () => { state.query = input.value; apply(true); });
     for (const button of document.querySelectorAll(".outcomes button")) {
       button.addEventListener("click", () => { state.show = button.dataset.show; apply(); });
     }

@@ -180,11 +180,15 @@ async function allCards(page) {
   return [...cards.values()].sort((a, b) => a.index - b.index);
 }
 
-// Scrolls the card into view, waits for its images and returns what they are.
+// Scrolls the card into view, waits for its window (a card built at a keystroke draws it after
+// the next frame) and its images, and returns what they are.
 async function cardImages(page, index) {
   const card = page.locator(`#cards .card[data-index="${index}"]`);
   await card.scrollIntoViewIfNeeded();
-  await page.waitForFunction((i) => [...document.querySelectorAll(`#cards .card[data-index="${i}"] img`)].every((img) => img.complete), index);
+  await page.waitForFunction((i) => {
+    const c = document.querySelector(`#cards .card[data-index="${i}"]`);
+    return c && !c.querySelector(".thumb.pending") && [...c.querySelectorAll("img")].every((img) => img.complete);
+  }, index);
   return card.evaluate((c) => [...c.querySelectorAll("img")].map((img) => ({
     src: img.src, path: new URL(img.src).pathname, w: img.naturalWidth, h: img.naturalHeight,
     layoutW: img.width, layoutH: img.height, loading: img.loading,
@@ -435,6 +439,12 @@ describe("gallery over a loopback server", () => {
       await setFilter(page, query, show);
       const cards = await allCards(page);
       assert.deepEqual(cards.map((c) => c.name), names, `"${query}" ${show}`);
+      // A card built at a keystroke draws its window just after.
+      const drawn = names.find((n) => byName.get(n)?.outcome === "converted" && hasMainWindow(n));
+      if (drawn) {
+        const images = await cardImages(page, report.findIndex((r) => r.name === drawn));
+        assert.ok(images.length === 1 && images[0].w === 275, `"${query}" ${show}: ${drawn}'s main window drawn`);
+      }
       assert.equal(await page.locator("#no-match").isVisible(), names.length === 0, `"${query}" ${show}: no-match note`);
       assert.equal(await page.getAttribute(`.outcomes button[data-show="${show}"]`, "aria-pressed"), "true");
     }
@@ -510,7 +520,7 @@ describe("gallery over a loopback server", () => {
     const shot = await context.newPage();
     await shot.setViewportSize({ width: 1260, height: 790 });
     await shot.goto(`${base}/index.html`, { waitUntil: "load" });
-    await shot.waitForFunction(() => [...document.querySelectorAll("#cards img")]
+    await shot.waitForFunction(() => !document.querySelector("#cards .thumb.pending") && [...document.querySelectorAll("#cards img")]
       .filter((i) => i.getBoundingClientRect().top < innerHeight).every((i) => i.complete));
     await shot.screenshot({ path: target });
     await shot.close();

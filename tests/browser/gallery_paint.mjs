@@ -13,7 +13,8 @@
 // in the page (the mark gallery.js sets once chunk 0 has run), the load event, the moment every
 // chunk has been read, the JavaScript heap and the renderer's resident memory once every chunk is
 // read, and the time from each keystroke of a name typed into the filter (with the whole list
-// read) to the next frame; also the data's size.
+// read) to the next frame, and to the frame after the windows of the cards it built; also the
+// data's size.
 
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -133,18 +134,24 @@ try {
     shown.heap = metrics.JSHeapUsedSize / 2 ** 20;
     shown.rss = rendererRssMiB();
     // A name typed into the filter, one key at a time: from each input event to the next frame.
-    shown.keys = await page.evaluate(async (word) => {
+    // Cards built at a keystroke draw their windows after that frame: also the time to the frame
+    // after them.
+    [shown.keys, shown.windows] = await page.evaluate(async (word) => {
       const input = document.getElementById("filter-name");
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       const times = [];
+      const windows = [];
       for (let k = 1; k <= word.length; ++k) {
         const began = performance.now();
         input.value = word.slice(0, k);
         input.dispatchEvent(new Event("input", { bubbles: true }));
         await frame();
         times.push(performance.now() - began);
+        while (document.querySelector("#cards .thumb.pending")) await frame();
+        await frame();
+        windows.push(performance.now() - began);
       }
-      return times;
+      return [times, windows];
     }, "skin 4242");
     results.push(shown);
     await page.close();
@@ -170,4 +177,7 @@ console.log(`  every chunk read ${median("read").toFixed(0)} ms`);
 console.log(`  JavaScript heap once every chunk is read ${median("heap").toFixed(1)} MiB, renderer resident ${median("rss").toFixed(0)} MiB`);
 const keys = results.flatMap((r) => r.keys).sort((a, b) => a - b);
 console.log(`  filter keystroke to next frame: median ${keys[Math.floor(keys.length / 2)].toFixed(0)} ms, slowest ${keys[keys.length - 1].toFixed(0)} ms (${keys.length} keys)`);
+const windows = results.flatMap((r) => r.windows).sort((a, b) => a - b);
+console.log(`  filter keystroke to the frame after the new cards' windows: median ${windows[Math.floor(windows.length / 2)].toFixed(0)} ms, slowest ${windows[windows.length - 1].toFixed(0)} ms`);
+console.log(`  each keystroke (next frame / windows ms): ${results.map((r) => r.keys.map((t, k) => `${t.toFixed(0)}/${r.windows[k].toFixed(0)}`).join(" ")).join(" | ")}`);
 console.log(`  each load (fcp / cards ms): ${results.map((r) => `${r.fcp.toFixed(0)}/${r.cards.toFixed(0)}`).join(" ")}`);
