@@ -739,6 +739,26 @@ TEST(GalleryChunks, EachChunkLinksTheNextOnceItsFilesExistAndAPageReadsWhatIsWri
   }
 }
 
+// The batch itself: a collection of one skin more than a chunk holds makes two chunks, linked, in
+// report order.
+TEST(GalleryChunks, TheBatchFillsAChunkThenLinksTheNext) {
+  TempDir dir;
+  fs::create_directories(dir / "coll");
+  const size_t count = batch::kGalleryChunkSkins + 1;
+  // Inputs that are no archives fail at once: each its own bytes, so none is a duplicate.
+  for (size_t i = 0; i < count; ++i) WriteText(dir / "coll" / ("in" + std::to_string(i) + ".wsz"), "not an archive " + std::to_string(i));
+  const fs::path outdir = dir / "out";
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "--gallery", "-o", outdir.string(), (dir / "coll").string()});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+  const std::vector<nlohmann::json> report = ReadReport(outdir);
+  const GalleryData data = ReadGalleryData(outdir);
+  ASSERT_EQ(report.size(), count);
+  EXPECT_EQ(data.chunk_skins, (std::vector<size_t>{batch::kGalleryChunkSkins, 1}));
+  EXPECT_EQ(Names(data.index), Names(report));
+  EXPECT_EQ(ChunkFiles(outdir), ChunkFileNames(2));
+  for (size_t i = 0; i < count; ++i) EXPECT_EQ(data.details[i]["sha256"], report[i]["sha256"]) << i;
+}
+
 // A kept OUTDIR is written again by a smaller collection: from the start no page shows the
 // earlier run's skins, and its later chunks (and the single data file of older versions) go.
 TEST(GalleryChunks, AnEarlierRunsChunksAreNeverShownAndAreRemoved) {
