@@ -8,8 +8,12 @@
 // title bar; names made of markup staying text; with 5,000 made-up skins, far fewer cards in the
 // page than skins; and, on a collection of 5,000 skins each with its own files, the cards where a
 // fast scroll of 20,000 px stops show their images while the requests of the cards scrolled past
-// are cancelled (how long the cards take is reported, never asserted: tests time nothing). No
-// request may fail, no console error be logged, no dialog open.
+// are cancelled (how long the cards take is reported, never asserted: tests time nothing). The data
+// comes in chunks: a card's warnings show their texts (from the details, read only for the chunks
+// of the cards built) on hover; the first chunks show while a later one is held back, the summary
+// saying the list is still being read, and a copy read late joins its card; a gallery whose batch
+// is still running shows what it has written, over a server and from disk, never an earlier run's
+// chunks beside it. No request may fail, no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
 // screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
