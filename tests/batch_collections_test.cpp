@@ -58,16 +58,11 @@ Stamps StampsOf(const fs::path& dir) {
   return stamps;
 }
 
-// The lines of the gallery's data, each the JSON inside "S(...);".
+// The gallery's data, a skin's index and details in one object each.
 std::vector<Json> GalleryData(const fs::path& outdir) {
-  std::vector<Json> skins;
-  const std::string text = ReadText(outdir / "assets" / "gallery-data.js");
-  size_t start = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
-    const std::string line = text.substr(start, end - start);
-    EXPECT_TRUE(line.starts_with("S(") && line.ends_with(");")) << line;
-    skins.push_back(Json::parse(line.substr(2, line.size() - 4)));
-  }
+  const ::skinslice::test::GalleryData data = ReadGalleryData(outdir);
+  std::vector<Json> skins = data.index;
+  for (size_t i = 0; i < skins.size() && i < data.details.size(); ++i) skins[i].update(data.details[i]);
   return skins;
 }
 
@@ -291,7 +286,7 @@ TEST(BatchSecondRun, KeepsEveryUnchangedFolderUntouched) {
   FileTree tree_expected = tree_before;
   for (FileTree* tree : {&tree_after, &tree_expected}) {
     tree->erase("report.jsonl");
-    tree->erase("assets/gallery-data.js");
+    tree->erase("assets/gallery-index-0.js");  // where "reused" is; the details are the same
   }
   EXPECT_TRUE(SameTree(tree_after, tree_expected));
   EXPECT_FALSE(fs::exists(root / "out" / ".skinslice-work"));
@@ -514,7 +509,7 @@ TEST(BatchGalleryData, HoldsFileNamesNotPaths) {
   EXPECT_NE(records[1]["error"]["message"].get<std::string>().find(absolute), std::string::npos);
   EXPECT_EQ(gallery[1]["error"]["file"], "broken.wsz");
   EXPECT_EQ(gallery[1]["error"]["message"], "Cannot read archive \"broken.wsz\". Unrecognized archive format");
-  const std::string data = ReadText(root / "out" / "assets" / "gallery-data.js");
+  const std::string data = ReadGalleryData(root / "out").text;
   EXPECT_EQ(data.find(root.Path().string()), std::string::npos);
   EXPECT_EQ(data.find("deep/"), std::string::npos);
 }

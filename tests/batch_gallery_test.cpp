@@ -3,7 +3,9 @@
 // repository's page files, the data agrees with report.jsonl, each converted skin gets its page,
 // no skin folder takes the gallery's names, short writes leave whole lines and files, and an
 // OUTDIR where the gallery cannot be written (or a file not closed) ends the batch with status 2
-// naming the path. Without --gallery nothing of it is written.
+// naming the path. The data's chunks link one another only once they exist, a page reading them at
+// any moment finds the details of every skin listed, and an earlier run's chunks are gone. Without
+// --gallery nothing of it is written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +36,8 @@ namespace skinslice::test::batch_gallery_test {
 namespace {
 
 namespace fs = std::filesystem;
-using batch::GalleryDataLine;
+using batch::GalleryDetailsLine;
+using batch::GalleryIndexLine;
 using batch::HtmlText;
 using batch::Outcome;
 using batch::ScriptJson;
@@ -186,7 +189,7 @@ SkinRecord HostileRecord(Outcome outcome) {
 TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
   for (const Outcome outcome : {Outcome::kConverted, Outcome::kFailed, Outcome::kNotASkin}) {
     const SkinRecord record = HostileRecord(outcome);
-    const std::string line = GalleryDataLine(record);
+    const std::string line = GalleryIndexLine(record);
     EXPECT_TRUE(InertInScript(line));
     const nlohmann::json skin = DataLineObject(line);
     EXPECT_EQ(skin["name"], ValidUtf8(record.name));
@@ -200,13 +203,38 @@ TEST(GalleryData, HostileTextIsInertAndReadsBackAsTheRecord) {
     } else {
       EXPECT_TRUE(skin["error"].is_null());
     }
-    const nlohmann::json warning = {{"code", "zero-width-letters"}, {"file", "gen.bmp"}, {"message", ValidUtf8(kHostileMessage)}};
-    EXPECT_EQ(skin["warnings"], nlohmann::json::array({warning}));
+    // The index counts the warnings and names their codes; their texts are in the details.
+    EXPECT_EQ(skin["warning_count"], 1);
+    EXPECT_EQ(skin["warning_codes"], nlohmann::json({"zero-width-letters"}));
+    EXPECT_FALSE(skin.contains("warnings"));
     EXPECT_EQ(skin["files"], record.files);
     // The sheets are the stems of the PNG files written, once each, of a converted skin only: a
     // failed one has none to draw, whatever it wrote.
     EXPECT_EQ(skin["sheets"], outcome == Outcome::kConverted ? nlohmann::json({"gen", "pledit", "avs"}) : nlohmann::json::array());
+
+    const std::string details_line = GalleryDetailsLine(record, 1234);
+    EXPECT_TRUE(InertInScript(details_line));
+    ASSERT_TRUE(details_line.starts_with("D(1234,") && details_line.ends_with(");")) << details_line;
+    const nlohmann::json details = nlohmann::json::parse(details_line.substr(7, details_line.size() - 9));
+    const nlohmann::json warning = {{"code", "zero-width-letters"}, {"file", "gen.bmp"}, {"message", ValidUtf8(kHostileMessage)}};
+    EXPECT_EQ(details, nlohmann::json({{"md5", nullptr}, {"sha256", nullptr}, {"warnings", nlohmann::json::array({warning})}}));
   }
+}
+
+TEST(GalleryData, TheIndexNamesEachWarningCodeOnceInOrder) {
+  SkinRecord record = HostileRecord(Outcome::kConverted);
+  record.warnings = {{"short-pixel-data", "a.bmp", "1"}, {"no-sheet", "", "2"}, {"short-pixel-data", "b.bmp", "3"},
+                     {"bad-\xFF", "c.bmp", "4"}};
+  record.digests = batch::Digests{"0123", "4567"};
+  const nlohmann::json skin = DataLineObject(GalleryIndexLine(record));
+  EXPECT_EQ(skin["warning_count"], 4);
+  EXPECT_EQ(skin["warning_codes"], nlohmann::json({"short-pixel-data", "no-sheet", "bad-" + kFffd}));
+  const std::string details = GalleryDetailsLine(record, 0);
+  const nlohmann::json parsed = nlohmann::json::parse(details.substr(4, details.size() - 6));
+  EXPECT_EQ(parsed["md5"], "0123");
+  EXPECT_EQ(parsed["sha256"], "4567");
+  ASSERT_EQ(parsed["warnings"].size(), 4u);
+  EXPECT_EQ(parsed["warnings"][2], nlohmann::json({{"code", "short-pixel-data"}, {"file", "b.bmp"}, {"message", "3"}}));
 }
 
 TEST(GalleryData, SkinPageNamesTheSkinAsTextAndListsItsFiles) {
@@ -276,6 +304,10 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
                                  "preview/skin-windows.js", "preview/skin-windows-global.js"}) {
     EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(examples / file)) << file;
   }
+  // And the data, one chunk of a few skins.
+  EXPECT_EQ(NamesIn(c.outdir / "assets"),
+            (std::set<std::string>{"gallery.css", "gallery.js", "preview.css", "preview.js", "skin-windows.js",
+                                   "skin-windows-global.js", "gallery-index-0.js", "gallery-details-0.js"}));
 
   // The skins did not take the gallery's names.
   const std::vector<nlohmann::json> report = ReadReport(c.outdir);
@@ -287,16 +319,13 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
                                                    "index.html-2"};
   EXPECT_EQ(names, expected_names);
 
-  // One data line per record, in report order, saying what the record says.
-  const std::string data = ReadText(c.outdir / "assets" / "gallery-data.js");
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < data.size();) {
-    const size_t end = data.find('\n', at);
-    ASSERT_NE(end, std::string::npos) << "every line ends";
-    lines.push_back(data.substr(at, end - at));
-    at = end + 1;
+  // One index and one details line per record, in report order, saying what the record says.
+  const GalleryData data = ReadGalleryData(c.outdir);
+  ASSERT_EQ(data.index.size(), report.size());
+  ASSERT_EQ(data.details.size(), report.size());
+  for (size_t at = 0, end = data.text.find('\n'); end != std::string::npos; at = end + 1, end = data.text.find('\n', at)) {
+    EXPECT_TRUE(InertInScript(data.text.substr(at, end - at)));
   }
-  ASSERT_EQ(lines.size(), report.size());
   std::set<std::string> folders;
   for (const auto& entry : fs::directory_iterator(c.outdir)) {
     if (entry.is_directory() && NameOf(entry.path()) != "assets") folders.insert(NameOf(entry.path()));
@@ -304,11 +333,10 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
   for (size_t i = 0; i < report.size(); ++i) {
     const nlohmann::json& record = report[i];
     SCOPED_TRACE(record["name"].get<std::string>());
-    EXPECT_TRUE(InertInScript(lines[i]));
-    const nlohmann::json skin = DataLineObject(lines[i]);
-    for (const char* key : {"name", "md5", "sha256", "outcome", "duplicate_of", "reused", "warnings", "files"}) {
-      EXPECT_EQ(skin[key], record[key]) << key;
-    }
+    const nlohmann::json& skin = data.index[i];
+    for (const char* key : {"name", "outcome", "duplicate_of", "reused", "files"}) EXPECT_EQ(skin[key], record[key]) << key;
+    for (const char* key : {"md5", "sha256", "warnings"}) EXPECT_EQ(data.details[i][key], record[key]) << key;
+    EXPECT_EQ(skin["warning_count"], record["warnings"].size());
     // The input's file name where the report has the path it was given by, in errors too.
     const std::string source = record["source"];
     const std::string file_name = fs::path(source).filename().string();
@@ -387,11 +415,21 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
        "It is a link or a file, not a folder"},
       {"a link at assets", [](const fs::path& o, const fs::path& e) { fs::create_directory_symlink(e, o / "assets"); },
        "assets", "It is a link or a file, not a folder"},
-      {"a link at the data", [](const fs::path& o, const fs::path& e) {
+      {"a link at the index", [](const fs::path& o, const fs::path& e) {
          fs::create_directories(o / "assets");
-         fs::create_symlink(e / "data.js", o / "assets" / "gallery-data.js");
+         fs::create_symlink(e / "data.js", o / "assets" / "gallery-index-0.js");
        },
-       "assets/gallery-data.js", "It is a symbolic link"},
+       "assets/gallery-index-0.js", "It is a symbolic link"},
+      {"a link at the details", [](const fs::path& o, const fs::path& e) {
+         fs::create_directories(o / "assets");
+         fs::create_symlink(e / "data.js", o / "assets" / "gallery-details-0.js");
+       },
+       "assets/gallery-details-0.js", "It is a symbolic link"},
+      // Where an earlier run's chunk would be removed.
+      {"a folder at a later chunk", [](const fs::path& o, const fs::path&) {
+         fs::create_directories(o / "assets" / "gallery-index-1.js");
+       },
+       "assets/gallery-index-1.js", "Is a directory"},
       // In the folder an earlier run made for the skin, which this run keeps.
       {"a folder at a skin's page", [](const fs::path& o, const fs::path&) {
          ASSERT_EQ(RunSkinsliceBatch(o.parent_path(), {"-q", "-o", o.string(), (o.parent_path() / "Sample").string()}).exit_status, 0);
@@ -416,8 +454,8 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
   }
 }
 
-// A write that fails after the start (a full disk): Add says so with the data file's path, and
-// writes nothing more.
+// A write that fails after the start (a full disk): Add says so with the path of the file it was
+// writing, and writes nothing more.
 int g_writes_allowed = 0;
 ssize_t FullDiskWrite(int fd, const void* data, size_t size) {
   if (g_writes_allowed-- > 0) return ::write(fd, data, size);
@@ -426,26 +464,44 @@ ssize_t FullDiskWrite(int fd, const void* data, size_t size) {
 }
 
 TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
-  TempDir dir;
-  const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(outdir, 0);
-  {
-    batch::Gallery gallery(outdir, "OUT");
-    ASSERT_FALSE(gallery.Failed()) << gallery.Error();
-    SkinRecord failed = HostileRecord(Outcome::kFailed);
-    failed.name = "broken";
-    EXPECT_TRUE(gallery.Add(failed));
-    g_writes_allowed = 0;
-    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FullDiskWrite, nullptr));
-    EXPECT_FALSE(gallery.Add(failed));
-    EXPECT_EQ(gallery.FailedPath(), "OUT/assets/gallery-data.js");
-    EXPECT_EQ(gallery.Error(), "No space left on device");
-    g_writes_allowed = 100;
-    EXPECT_FALSE(gallery.Add(failed)) << "nothing more after a failure";
+  struct Case {
+    const char* what;
+    size_t chunk_skins;
+    int writes_allowed;  // in the second Add
+    std::string path;    // under OUT
+    size_t index_lines;  // in chunk 0's index, at the end
+  };
+  const Case cases[] = {
+      {"the details", 10, 0, "assets/gallery-details-0.js", 1},
+      {"the index", 10, 1, "assets/gallery-index-0.js", 1},
+      // A full chunk 0 links chunk 1 before the second skin goes in.
+      {"the link to the next chunk", 1, 0, "assets/gallery-index-0.js", 1},
+      {"the details of the next chunk", 1, 1, "assets/gallery-details-1.js", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(outdir, 0);
+    {
+      batch::Gallery gallery(outdir, "OUT", c.chunk_skins);
+      ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+      SkinRecord failed = HostileRecord(Outcome::kFailed);
+      failed.name = "broken";
+      EXPECT_TRUE(gallery.Add(failed));
+      g_writes_allowed = c.writes_allowed;
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FullDiskWrite, nullptr));
+      EXPECT_FALSE(gallery.Add(failed));
+      EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.path);
+      EXPECT_EQ(gallery.Error(), "No space left on device");
+      g_writes_allowed = 100;
+      EXPECT_FALSE(gallery.Add(failed)) << "nothing more after a failure";
+      EXPECT_FALSE(gallery.Finish());
+    }
+    ::close(outdir);
+    const std::string data = ReadText(dir / "assets" / "gallery-index-0.js");
+    EXPECT_EQ(Count(data, "\n"), c.index_lines) << "only the lines written before the disk filled up";
   }
-  ::close(outdir);
-  const std::string data = ReadText(dir / "assets" / "gallery-data.js");
-  EXPECT_EQ(Count(data, "\n"), 1u) << "only the line written before the disk filled up";
 }
 
 // The path of an open descriptor, as the kernel names it.
@@ -509,7 +565,8 @@ TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
                         {"assets/preview.js", When::kStarting},
                         {"index.html", When::kStarting},
                         {"Sample/index.html", When::kAdding},
-                        {"assets/gallery-data.js", When::kFinishing}};
+                        {"assets/gallery-index-0.js", When::kFinishing},
+                        {"assets/gallery-details-0.js", When::kFinishing}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
@@ -535,6 +592,29 @@ TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
   }
 }
 
+// The files of a full chunk are closed as the next one starts: a failure then fails the Add.
+TEST(GalleryBatch, AFailingCloseOfAFullChunkIsReportedWithThePath) {
+  for (const std::string file : {"assets/gallery-index-0.js", "assets/gallery-details-0.js"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(outdir, 0);
+    g_failing_close = (fs::canonical(dir.Path()) / file).string();
+    {
+      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, nullptr, &FailingClose));
+      batch::Gallery gallery(outdir, "OUT", 1);
+      ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+      const SkinRecord record = HostileRecord(Outcome::kNotASkin);
+      EXPECT_TRUE(gallery.Add(record));
+      EXPECT_FALSE(gallery.Add(record));
+      EXPECT_EQ(gallery.FailedPath(), "OUT/" + file);
+      EXPECT_EQ(gallery.Error(), "Input/output error");
+      EXPECT_FALSE(gallery.Finish());
+    }
+    ::close(outdir);
+  }
+}
+
 // The report and the gallery's data are closed when the batch ends; a failure then ends it with
 // status 2 naming the file.
 TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
@@ -542,7 +622,8 @@ TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
     std::string file;     // under OUTDIR
     std::string message;  // what the batch says, before the file's path
   };
-  const Case cases[] = {{"assets/gallery-data.js", "cannot write the gallery"},
+  const Case cases[] = {{"assets/gallery-index-0.js", "cannot write the gallery"},
+                        {"assets/gallery-details-0.js", "cannot write the gallery"},
                         {"report.jsonl", "cannot write the report"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -564,6 +645,147 @@ TEST(GalleryBatch, AFailingCloseAtTheEndEndsTheBatch) {
     EXPECT_EQ(captured.Text(),
               "skinslice-batch: " + c.message + " \"" + options.output + "/" + c.file + "\": Input/output error\n");
   }
+}
+
+// ---- The chunks ------------------------------------------------------------------------------------
+
+// A record with no page to write, named for its place.
+SkinRecord NumberedRecord(size_t i) {
+  SkinRecord record;
+  record.name = "skin " + std::to_string(i);
+  record.source = "coll/skin " + std::to_string(i) + ".wsz";
+  record.outcome = i % 3 == 0 ? Outcome::kFailed : Outcome::kNotASkin;
+  if (record.outcome == Outcome::kFailed) record.error = batch::SkinError{"EArchiveError", "broken " + std::to_string(i), ""};
+  record.warnings = {{"code-" + std::to_string(i), "file.bmp", "warning of skin " + std::to_string(i)}};
+  return record;
+}
+
+std::vector<std::string> Names(const std::vector<nlohmann::json>& skins) {
+  std::vector<std::string> names;
+  for (const nlohmann::json& skin : skins) names.push_back(skin["name"]);
+  return names;
+}
+
+// The chunk files in assets/.
+std::set<std::string> ChunkFiles(const fs::path& outdir) {
+  std::set<std::string> files;
+  for (const std::string& name : NamesIn(outdir / "assets")) {
+    if (name.starts_with("gallery-index-") || name.starts_with("gallery-details-") || name == "gallery-data.js") {
+      files.insert(name);
+    }
+  }
+  return files;
+}
+
+std::set<std::string> ChunkFileNames(size_t chunks) {
+  std::set<std::string> files;
+  for (size_t n = 0; n < chunks; ++n) files.insert({batch::GalleryIndexName(n), batch::GalleryDetailsName(n)});
+  return files;
+}
+
+// Before and after every write to the gallery's data, the page's reading of it (ReadGalleryData,
+// which fails the test on a link to a chunk not yet made, or a skin listed without its details).
+fs::path g_reading_outdir;
+size_t g_readings = 0;
+ssize_t ReadingWrite(int fd, const void* data, size_t size) {
+  const bool data_file = PathOf(fd).find("/assets/gallery-") != std::string::npos;
+  if (data_file) {
+    ReadGalleryData(g_reading_outdir);
+    ++g_readings;
+  }
+  const ssize_t written = ::write(fd, data, size);
+  if (data_file) ReadGalleryData(g_reading_outdir);
+  return written;
+}
+
+TEST(GalleryChunks, EachChunkLinksTheNextOnceItsFilesExistAndAPageReadsWhatIsWrittenSoFar) {
+  TempDir dir;
+  const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(outdir, 0);
+  g_reading_outdir = dir.Path();
+  g_readings = 0;
+  constexpr size_t kChunk = 3;
+  constexpr size_t kSkins = 10;
+  {
+    batch::Gallery gallery(outdir, "OUT", kChunk);
+    ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+    EXPECT_TRUE(ReadGalleryData(dir.Path()).index.empty()) << "an empty chunk 0 to start with";
+    std::vector<std::string> added;
+    for (size_t i = 0; i < kSkins; ++i) {
+      SCOPED_TRACE(i);
+      {
+        const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &ReadingWrite, nullptr));
+        ASSERT_TRUE(gallery.Add(NumberedRecord(i)));
+      }
+      added.push_back(NumberedRecord(i).name);
+      // What a page opened now shows: every skin added, in chunks of kChunk; no chunk beyond the
+      // one being written, which the previous one links.
+      const GalleryData data = ReadGalleryData(dir.Path());
+      EXPECT_EQ(Names(data.index), added);
+      const size_t chunks = i / kChunk + 1;
+      ASSERT_EQ(data.chunk_skins.size(), chunks);
+      for (size_t n = 0; n < chunks; ++n) EXPECT_EQ(data.chunk_skins[n], n + 1 < chunks ? kChunk : i + 1 - n * kChunk);
+      EXPECT_EQ(ChunkFiles(dir.Path()), ChunkFileNames(chunks));
+    }
+    EXPECT_TRUE(gallery.Finish());
+  }
+  ::close(outdir);
+  EXPECT_EQ(g_readings, 2 * kSkins + kSkins / kChunk) << "a reading at every write: details, index and links";
+  const GalleryData data = ReadGalleryData(dir.Path());
+  ASSERT_EQ(data.details.size(), kSkins);
+  for (size_t i = 0; i < kSkins; ++i) {
+    EXPECT_EQ(data.index[i]["warning_codes"], nlohmann::json({"code-" + std::to_string(i)}));
+    EXPECT_EQ(data.details[i]["warnings"][0]["message"], "warning of skin " + std::to_string(i));
+  }
+}
+
+// The batch itself: a collection of one skin more than a chunk holds makes two chunks, linked, in
+// report order.
+TEST(GalleryChunks, TheBatchFillsAChunkThenLinksTheNext) {
+  TempDir dir;
+  fs::create_directories(dir / "coll");
+  const size_t count = batch::kGalleryChunkSkins + 1;
+  // Inputs that are no archives fail at once: each its own bytes, so none is a duplicate.
+  for (size_t i = 0; i < count; ++i) WriteText(dir / "coll" / ("in" + std::to_string(i) + ".wsz"), "not an archive " + std::to_string(i));
+  const fs::path outdir = dir / "out";
+  const RunResult run = RunSkinsliceBatch(dir.Path(), {"-q", "--gallery", "-o", outdir.string(), (dir / "coll").string()});
+  ASSERT_EQ(run.exit_status, 1) << run.standard_error;
+  const std::vector<nlohmann::json> report = ReadReport(outdir);
+  const GalleryData data = ReadGalleryData(outdir);
+  ASSERT_EQ(report.size(), count);
+  EXPECT_EQ(data.chunk_skins, (std::vector<size_t>{batch::kGalleryChunkSkins, 1}));
+  EXPECT_EQ(Names(data.index), Names(report));
+  EXPECT_EQ(ChunkFiles(outdir), ChunkFileNames(2));
+  for (size_t i = 0; i < count; ++i) EXPECT_EQ(data.details[i]["sha256"], report[i]["sha256"]) << i;
+}
+
+// A kept OUTDIR is written again by a smaller collection: from the start no page shows the
+// earlier run's skins, and its later chunks (and the single data file of older versions) go.
+TEST(GalleryChunks, AnEarlierRunsChunksAreNeverShownAndAreRemoved) {
+  TempDir dir;
+  const int outdir = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(outdir, 0);
+  {
+    batch::Gallery gallery(outdir, "OUT", 2);
+    for (size_t i = 0; i < 9; ++i) ASSERT_TRUE(gallery.Add(NumberedRecord(100 + i)));
+    ASSERT_TRUE(gallery.Finish());
+  }
+  ASSERT_EQ(ChunkFiles(dir.Path()), ChunkFileNames(5));
+  WriteText(dir / "assets" / "gallery-data.js", "S({});\n");
+  {
+    batch::Gallery gallery(outdir, "OUT", 2);
+    ASSERT_FALSE(gallery.Failed()) << gallery.Error();
+    EXPECT_EQ(ChunkFiles(dir.Path()), ChunkFileNames(1));
+    EXPECT_TRUE(ReadGalleryData(dir.Path()).index.empty());
+    for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(gallery.Add(NumberedRecord(i)));
+    ASSERT_TRUE(gallery.Finish());
+  }
+  ::close(outdir);
+  EXPECT_EQ(ChunkFiles(dir.Path()), ChunkFileNames(2));
+  const GalleryData data = ReadGalleryData(dir.Path());
+  EXPECT_EQ(Names(data.index), (std::vector<std::string>{"skin 0", "skin 1", "skin 2"}));
+  EXPECT_EQ(data.chunk_skins, (std::vector<size_t>{2, 1}));
+  EXPECT_EQ(data.text.find("skin 10"), std::string::npos) << "nothing of the earlier run";
 }
 
 }  // namespace

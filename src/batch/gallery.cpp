@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kSharedFiles[] = {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css",
                                         "preview/preview.js"};
 
+// Where versions before the chunks kept all the data.
+constexpr const char* kOlderDataName = "gallery-data.js";
+
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
 
 // Replaces the one place in page that reads marker; a template without it (or with it twice) is
@@ -59,13 +62,14 @@ int OpenFolder(int dir, const char* name) { return ::openat(dir, name, O_RDONLY 
 
 }  // namespace
 
-std::string GalleryDataLine(const SkinRecord& record) {
+std::string GalleryIndexName(size_t chunk) { return "gallery-index-" + std::to_string(chunk) + ".js"; }
+std::string GalleryDetailsName(size_t chunk) { return "gallery-details-" + std::to_string(chunk) + ".js"; }
+
+std::string GalleryIndexLine(const SkinRecord& record) {
   nlohmann::ordered_json skin;
   skin["name"] = ShownName(record);
   skin["href"] = UrlSegment(record.name);
   skin["source"] = ValidUtf8(SourceFileName(record.source));
-  skin["md5"] = NullOr(record.digests, &Digests::md5);
-  skin["sha256"] = NullOr(record.digests, &Digests::sha256);
   skin["outcome"] = OutcomeText(record.outcome);
   skin["duplicate_of"] = record.outcome == Outcome::kDuplicate ? nlohmann::ordered_json(ValidUtf8(record.duplicate_of))
                                                                 : nlohmann::ordered_json(nullptr);
@@ -76,11 +80,6 @@ std::string GalleryDataLine(const SkinRecord& record) {
                      {"file", WithoutSourcePath(record.error->file, record)}};
   } else {
     skin["error"] = nullptr;
-  }
-  skin["warnings"] = nlohmann::ordered_json::array();
-  for (const ConversionWarning& warning : record.warnings) {
-    skin["warnings"].push_back(
-        {{"code", ValidUtf8(warning.code)}, {"file", ValidUtf8(warning.file)}, {"message", ValidUtf8(warning.message)}});
   }
   skin["files"] = record.files;
   // The sheets the skin has, told by the pieces written: the gallery draws a window only from
@@ -100,7 +99,27 @@ std::string GalleryDataLine(const SkinRecord& record) {
   const auto& classic = record.classic_written;
   skin["main_window"] = converted && record.main_window;
   skin["classic"] = converted && std::find(classic.begin(), classic.end(), "classic.css") != classic.end();
+  // What the card and the "with warnings" filter show; the texts are in the details.
+  skin["warning_count"] = record.warnings.size();
+  nlohmann::ordered_json codes = nlohmann::ordered_json::array();
+  for (const ConversionWarning& warning : record.warnings) {
+    const std::string code = ValidUtf8(warning.code);
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  skin["warning_codes"] = std::move(codes);
   return "S(" + ScriptJson(skin) + ");";
+}
+
+std::string GalleryDetailsLine(const SkinRecord& record, size_t line) {
+  nlohmann::ordered_json skin;
+  skin["md5"] = NullOr(record.digests, &Digests::md5);
+  skin["sha256"] = NullOr(record.digests, &Digests::sha256);
+  skin["warnings"] = nlohmann::ordered_json::array();
+  for (const ConversionWarning& warning : record.warnings) {
+    skin["warnings"].push_back(
+        {{"code", ValidUtf8(warning.code)}, {"file", ValidUtf8(warning.file)}, {"message", ValidUtf8(warning.message)}});
+  }
+  return "D(" + std::to_string(line) + "," + ScriptJson(skin) + ");";
 }
 
 std::string SkinPageHtml(const SkinRecord& record) {
@@ -125,7 +144,8 @@ std::string SkinPageHtml(const SkinRecord& record) {
   return page;
 }
 
-Gallery::Gallery(int outdir, const std::string& outdir_path) : outdir_(outdir), outdir_path_(outdir_path) {
+Gallery::Gallery(int outdir, const std::string& outdir_path, size_t chunk_skins)
+    : outdir_(outdir), outdir_path_(outdir_path), chunk_skins_(std::max<size_t>(chunk_skins, 1)) {
   const std::string assets_path = outdir_path_ + "/" + kGalleryAssetsName;
   assets_ = MakeFolderAt(outdir_, kGalleryAssetsName);
   if (assets_ < 0) {
@@ -137,16 +157,22 @@ Gallery::Gallery(int outdir, const std::string& outdir_path) : outdir_(outdir), 
     const std::string file(name.substr(name.find('/') + 1));
     if (!WriteFile(assets_, assets_path, file.c_str(), PageFile(name))) return;
   }
-  data_ = sysio::OpenAt(assets_, kGalleryDataName, kCreateFlags, 0666);
-  if (data_ < 0) {
-    Fail(assets_path + "/" + kGalleryDataName, errno);
-    return;
+  // Chunk 0 emptied first: from then on no page follows a link of the earlier run.
+  for (int* fd : {&details_, &index_}) {
+    const std::string name = fd == &index_ ? GalleryIndexName(0) : GalleryDetailsName(0);
+    *fd = sysio::OpenAt(assets_, name.c_str(), kCreateFlags, 0666);
+    if (*fd < 0) {
+      Fail(AssetPath(name), errno);
+      return;
+    }
   }
+  if (!RemoveStaleChunks()) return;
   WriteFile(outdir_, outdir_path_, kGalleryPageName, PageFile("gallery/index.html"));
 }
 
 Gallery::~Gallery() {
-  if (data_ >= 0) sysio::Close(data_);
+  if (index_ >= 0) sysio::Close(index_);
+  if (details_ >= 0) sysio::Close(details_);
   if (assets_ >= 0) ::close(assets_);
 }
 
@@ -162,17 +188,77 @@ bool Gallery::Add(const SkinRecord& record) {
     ::close(skin);
     if (!written) return false;
   }
-  // One write per line, as the report does: whatever stops the batch leaves whole lines.
-  const int err = WriteAll(data_, GalleryDataLine(record) + "\n");
-  return err == 0 || Fail(outdir_path_ + "/" + kGalleryAssetsName + "/" + kGalleryDataName, err);
+  if (lines_ > 0 && lines_ % chunk_skins_ == 0 && !StartChunk()) return false;
+  // One write per line, as the report does: whatever stops the batch leaves whole lines. The
+  // details first, so that a page reading the index finds the details of every skin it lists.
+  int err = WriteAll(details_, GalleryDetailsLine(record, lines_) + "\n");
+  if (err != 0) return Fail(AssetPath(GalleryDetailsName(chunk_)), err);
+  err = WriteAll(index_, GalleryIndexLine(record) + "\n");
+  if (err != 0) return Fail(AssetPath(GalleryIndexName(chunk_)), err);
+  ++lines_;
+  return true;
 }
 
-bool Gallery::Finish() {
-  const int data = std::exchange(data_, -1);
-  if (data >= 0 && sysio::Close(data) != 0 && !Failed()) {
-    return Fail(outdir_path_ + "/" + kGalleryAssetsName + "/" + kGalleryDataName, errno);
+bool Gallery::StartChunk() {
+  const size_t next = chunk_ + 1;
+  int index = -1;
+  int details = -1;
+  // The new files exist before the link to them, which a page may follow at once.
+  for (int* fd : {&details, &index}) {
+    const std::string name = fd == &index ? GalleryIndexName(next) : GalleryDetailsName(next);
+    *fd = sysio::OpenAt(assets_, name.c_str(), kCreateFlags, 0666);
+    if (*fd < 0) {
+      const int err = errno;
+      if (details >= 0) sysio::Close(details);
+      return Fail(AssetPath(name), err);
+    }
   }
-  return !Failed();
+  const int err = WriteAll(index_, "M(" + std::to_string(next) + ");\n");
+  if (err != 0) {
+    sysio::Close(index);
+    sysio::Close(details);
+    return Fail(AssetPath(GalleryIndexName(chunk_)), err);
+  }
+  const bool closed = CloseChunk();
+  index_ = index;
+  details_ = details;
+  chunk_ = next;
+  return closed;
+}
+
+bool Gallery::CloseChunk() {
+  const int index = std::exchange(index_, -1);
+  const int details = std::exchange(details_, -1);
+  const bool index_closed = index < 0 || sysio::Close(index) == 0;
+  const int index_err = errno;
+  const bool details_closed = details < 0 || sysio::Close(details) == 0;
+  if (Failed()) return false;
+  if (!index_closed) return Fail(AssetPath(GalleryIndexName(chunk_)), index_err);
+  if (!details_closed) return Fail(AssetPath(GalleryDetailsName(chunk_)), errno);
+  return true;
+}
+
+// The chunks after 0 that an earlier run left, and the single data file of older versions: none
+// is linked any more, and a published gallery should not carry them.
+bool Gallery::RemoveStaleChunks() {
+  if (::unlinkat(assets_, kOlderDataName, 0) != 0 && errno != ENOENT) return Fail(AssetPath(kOlderDataName), errno);
+  for (size_t chunk = 1;; ++chunk) {
+    bool any = false;
+    for (const std::string& name : {GalleryIndexName(chunk), GalleryDetailsName(chunk)}) {
+      if (::unlinkat(assets_, name.c_str(), 0) == 0) {
+        any = true;
+      } else if (errno != ENOENT) {
+        return Fail(AssetPath(name), errno);
+      }
+    }
+    if (!any) return true;
+  }
+}
+
+bool Gallery::Finish() { return CloseChunk(); }
+
+std::string Gallery::AssetPath(const std::string& name) const {
+  return outdir_path_ + "/" + kGalleryAssetsName + "/" + name;
 }
 
 bool Gallery::Fail(const std::string& path, int err, bool folder) {

@@ -8,8 +8,12 @@
 // title bar; names made of markup staying text; with 5,000 made-up skins, far fewer cards in the
 // page than skins; and, on a collection of 5,000 skins each with its own files, the cards where a
 // fast scroll of 20,000 px stops show their images while the requests of the cards scrolled past
-// are cancelled (how long the cards take is reported, never asserted: tests time nothing). No
-// request may fail, no console error be logged, no dialog open.
+// are cancelled (how long the cards take is reported, never asserted: tests time nothing). The data
+// comes in chunks: a card's warnings show their texts (from the details, read only for the chunks
+// of the cards built) on hover; the first chunks show while a later one is held back, the summary
+// saying the list is still being read, and a copy read late joins its card; a gallery whose batch
+// is still running shows what it has written, over a server and from disk, never an earlier run's
+// chunks beside it. No request may fail, no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
 // screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
@@ -22,6 +26,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
+import { chunkFiles } from "./gallery_chunks.mjs";
 import { decodePng } from "./png.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -116,16 +121,27 @@ async function served(overrides) {
   return s.base;
 }
 
-// A page that notes every failed request, console error, page error and dialog.
-async function openPage(url) {
+// Waits until the page has read every chunk of the data it links.
+const allRead = (page) => page.waitForFunction(() => performance.getEntriesByName("gallery-all-read").length > 0);
+
+// A page that notes every failed request, console error, page error and dialog, and every request
+// for the data (in problems.data, by file name); once loaded, it has read all the data unless
+// waitForData is false.
+async function openPage(url, { waitForData = true } = {}) {
   const page = await context.newPage();
-  const problems = { failed: [], errors: [], dialogs: [] };
+  const problems = { failed: [], errors: [], dialogs: [], data: [] };
+  page.on("request", (r) => {
+    const name = new URL(r.url()).pathname.split("/").pop();
+    if (name.startsWith("gallery-index-") || name.startsWith("gallery-details-")) problems.data.push(name);
+  });
   page.on("requestfailed", (r) => problems.failed.push(r.url()));
   page.on("response", (r) => { if (r.status() >= 400) problems.failed.push(r.url()); });
   page.on("console", (m) => { if (m.type() === "error") problems.errors.push(`${m.text()} ${m.location().url}`); });
   page.on("pageerror", (e) => problems.errors.push(String(e)));
   page.on("dialog", (d) => { problems.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
-  await page.goto(url, { waitUntil: "load" });
+  // The chunks after the first hold the load event back, as long as they are read.
+  await page.goto(url, { waitUntil: waitForData ? "load" : "domcontentloaded" });
+  if (waitForData) await allRead(page);
   await page.mouse.move(1, 1);
   return { page, problems };
 }
@@ -143,7 +159,7 @@ const readCards = (page) => page.$$eval("#cards .card", (cards) => cards.map((c)
     index: Number(c.dataset.index), name: c.querySelector(".name").firstChild?.textContent ?? null,
     source: c.querySelector(".name").title, also: text(".name .also"), copies: text(".copies"),
     copiesTitle: c.querySelector(".copies")?.title ?? null,
-    outcome: text(".outcome"), warnings: text(".warnings"), codes: text(".codes"),
+    outcome: text(".outcome"), warnings: text(".warnings"), warningsTitle: c.querySelector(".warnings").title, codes: text(".codes"),
     href: c.getAttribute("href"), errorClass: text(".error-class"), errorMessage: text(".error-message"),
     errorFile: text(".error-file"), headline: text(".headline"), note: text(".thumb .note"),
     images: c.querySelectorAll("img").length, visible: c.checkVisibility(),
@@ -168,11 +184,15 @@ async function allCards(page) {
   return [...cards.values()].sort((a, b) => a.index - b.index);
 }
 
-// Scrolls the card into view, waits for its images and returns what they are.
+// Scrolls the card into view, waits for its window (a card built at a keystroke draws it after
+// the next frame) and its images, and returns what they are.
 async function cardImages(page, index) {
   const card = page.locator(`#cards .card[data-index="${index}"]`);
   await card.scrollIntoViewIfNeeded();
-  await page.waitForFunction((i) => [...document.querySelectorAll(`#cards .card[data-index="${i}"] img`)].every((img) => img.complete), index);
+  await page.waitForFunction((i) => {
+    const c = document.querySelector(`#cards .card[data-index="${i}"]`);
+    return c && !c.querySelector(".thumb.pending") && [...c.querySelectorAll("img")].every((img) => img.complete);
+  }, index);
   return card.evaluate((c) => [...c.querySelectorAll("img")].map((img) => ({
     src: img.src, path: new URL(img.src).pathname, w: img.naturalWidth, h: img.naturalHeight,
     layoutW: img.width, layoutH: img.height, loading: img.loading,
@@ -280,11 +300,29 @@ describe("gallery over a loopback server", () => {
   });
 
   test("the gallery's data holds the inputs' file names, not the paths they were given by", () => {
-    const data = fs.readFileSync(path.join(galleryDir, "assets", "gallery-data.js"), "utf8");
+    const data = ["gallery-index-0.js", "gallery-details-0.js"].map((f) => fs.readFileSync(path.join(galleryDir, "assets", f), "utf8")).join("");
+    assert.ok(data.includes("broken.wsz") && data.includes("zero-width-letters"), "the data read is the collection's");
     const collectionDir = path.dirname(fullReport[0].source);
     assert.ok(path.isAbsolute(collectionDir), "run.sh gives the collection by its absolute path");
     assert.ok(!data.includes(collectionDir), "no path of the converting machine in the gallery");
     assert.ok(fullReport.every((r) => r.source.startsWith(`${collectionDir}/`)), "report.jsonl keeps the paths");
+  });
+
+  // The texts are in the details, read for the cards built: the tooltip of the card's count.
+  test("a card's warnings show their texts on hover", async () => {
+    const warned = report.filter((r) => r.warnings.length > 0);
+    assert.ok(warned.length > 0);
+    for (const r of warned) {
+      const index = report.indexOf(r);
+      const card = page.locator(`#cards .card[data-index="${index}"]`);
+      await card.scrollIntoViewIfNeeded();
+      await card.locator(".warnings").hover();
+      await page.waitForFunction((i) => document.querySelector(`#cards .card[data-index="${i}"] .warnings`).title !== "", index);
+      const title = await card.locator(".warnings").getAttribute("title");
+      assert.equal(title, r.warnings.map((w) => `${w.code}${w.file ? ` (${w.file})` : ""}: ${w.message}`).join("\n"), r.name);
+    }
+    assert.ok(problems.data.includes("gallery-details-0.js"));
+    await page.mouse.move(1, 1);
   });
 
   test("failed and not-a-skin inputs show their outcome and why", async () => {
@@ -405,6 +443,12 @@ describe("gallery over a loopback server", () => {
       await setFilter(page, query, show);
       const cards = await allCards(page);
       assert.deepEqual(cards.map((c) => c.name), names, `"${query}" ${show}`);
+      // A card built at a keystroke draws its window just after.
+      const drawn = names.find((n) => byName.get(n)?.outcome === "converted" && hasMainWindow(n));
+      if (drawn) {
+        const images = await cardImages(page, report.findIndex((r) => r.name === drawn));
+        assert.ok(images.length === 1 && images[0].w === 275, `"${query}" ${show}: ${drawn}'s main window drawn`);
+      }
       assert.equal(await page.locator("#no-match").isVisible(), names.length === 0, `"${query}" ${show}: no-match note`);
       assert.equal(await page.getAttribute(`.outcomes button[data-show="${show}"]`, "aria-pressed"), "true");
     }
@@ -480,7 +524,7 @@ describe("gallery over a loopback server", () => {
     const shot = await context.newPage();
     await shot.setViewportSize({ width: 1260, height: 790 });
     await shot.goto(`${base}/index.html`, { waitUntil: "load" });
-    await shot.waitForFunction(() => [...document.querySelectorAll("#cards img")]
+    await shot.waitForFunction(() => !document.querySelector("#cards .thumb.pending") && [...document.querySelectorAll("#cards img")]
       .filter((i) => i.getBoundingClientRect().top < innerHeight).every((i) => i.complete));
     await shot.screenshot({ path: target });
     await shot.close();
@@ -533,7 +577,7 @@ describe("a gallery of 5,000 skins", () => {
   let problems;
 
   before(async () => {
-    const base = await served({ "/assets/gallery-data.js": records.map((r) => `S(${JSON.stringify(r)});\n`).join("") });
+    const base = await served(chunkFiles(records));
     ({ page, problems } = await openPage(`${base}/index.html`));
   });
 
@@ -555,6 +599,17 @@ describe("a gallery of 5,000 skins", () => {
     assert.equal(last.name, records[count - 1].name);
     const images = await cardImages(page, count - 1);
     assert.ok(images.length > 0 && images.every((i) => i.w > 0), "the last card's images loaded");
+  });
+
+  test("the details are read for the chunks of the cards built with warnings, and give their tooltips", async () => {
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const last = records.findLastIndex((r) => r.warnings.length > 0);
+    const title = page.locator(`#cards .card[data-index="${last}"] .warnings[title]`);
+    await title.waitFor();
+    assert.equal(await title.getAttribute("title"), "zero-width-letters (gen.bmp): letters of width 0");
+    // The list was seen at its top and at its end only: chunks 0 and 4.
+    assert.deepEqual(problems.data.filter((f) => f.startsWith("gallery-details-")), ["gallery-details-0.js", "gallery-details-4.js"]);
+    await page.evaluate(() => window.scrollTo(0, 0));
   });
 
   test("filters work on the whole list", async () => {
@@ -588,6 +643,7 @@ describe("a fast scroll through 5,000 skins", () => {
     name: `skin ${i}`, href: `skins/${i}`, source: `collection/skin ${i}.wsz`, outcome: "converted", error: null,
     warnings: [], files: sample.files, sheets: [...sheetsOnDisk("sample")], main_window: true, classic: true,
   }));
+  const data = chunkFiles(records);
   let base;
   let servedImages = 0;
   const receivedImages = [];  // every image request's path, in the order the server got them
@@ -598,8 +654,8 @@ describe("a fast scroll through 5,000 skins", () => {
     const server = http.createServer((req, res) => {
       const pathname = new URL(req.url, "http://127.0.0.1").pathname;
       const type = contentTypes[path.extname(pathname)] ?? "application/octet-stream";
-      if (pathname === "/assets/gallery-data.js") {
-        res.writeHead(200, { "content-type": type }).end(records.map((r) => `S(${JSON.stringify(r)});\n`).join(""));
+      if (pathname in data) {
+        res.writeHead(200, { "content-type": type }).end(data[pathname]);
         return;
       }
       const skin = pathname.match(/^\/skins\/\d+(\/.*)$/);
@@ -685,4 +741,145 @@ describe("a fast scroll through 5,000 skins", () => {
       `${requests.finished} images loaded for ${built} cards in the page`);
     await page.close();
   });
+});
+
+// ---- Chunks ----------------------------------------------------------------------------------------
+
+// Made-up skins pointing at the sample skin's folder (href, relative to the gallery), every tenth
+// with a warning; duplicates of earlier skins where duplicateOf maps a place to the place copied.
+function madeUpRecords(count, href, duplicateOf = {}) {
+  const sample = report.find((r) => r.name === "sample");
+  const sheets = [...sheetsOnDisk("sample")];
+  return Array.from({ length: count }, (_, i) => {
+    if (i in duplicateOf) {
+      return { name: `copy ${i}`, href: `copy%20${i}`, source: `collection/copy ${i}.wsz`, outcome: "duplicate",
+        duplicate_of: `made-up ${duplicateOf[i]}`, error: null, warnings: [], files: 0, sheets: [], main_window: false, classic: false };
+    }
+    const outcome = i % 50 === 7 ? "failed" : i % 97 === 3 ? "not a skin" : "converted";
+    return {
+      name: `made-up ${i}`, href, source: `collection/made-up ${i}.wsz`, outcome,
+      error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "made-up ${i}.wsz"`, file: `made-up ${i}.wsz` } : null,
+      warnings: outcome === "converted" && i % 10 === 0 ? [{ code: "short-pixel-data", file: "gen.bmp", message: `skin ${i} is short` }] : [],
+      files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
+      main_window: outcome === "converted", classic: outcome === "converted",
+    };
+  });
+}
+
+const cardsOf = (records) => records.filter((r) => r.outcome !== "duplicate");
+
+describe("a gallery read chunk by chunk", () => {
+  // 3,500 skins in four chunks; a copy in chunk 2 of a skin of chunk 0. The server holds chunk 2's
+  // index back until the test lets it go.
+  const records = madeUpRecords(3500, segment(folderBytes.get("sample")), { 2500: 5 });
+  const data = chunkFiles(records);
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let page;
+  let problems;
+
+  before(async () => {
+    const server = http.createServer(async (req, res) => {
+      const pathname = new URL(req.url, "http://127.0.0.1").pathname;
+      if (pathname === "/assets/gallery-index-2.js") await held;
+      if (pathname in data) {
+        res.writeHead(200, { "content-type": "text/javascript" }).end(data[pathname]);
+        return;
+      }
+      const bytes = pathBytes(pathname);
+      const file = bytes && Buffer.concat([Buffer.from(galleryDir), bytes]);
+      if (!file || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "content-type": contentTypes[path.extname(pathname)] ?? "application/octet-stream" });
+      fs.createReadStream(file).pipe(res);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    servers.push(server);
+    ({ page, problems } = await openPage(`http://127.0.0.1:${server.address().port}/index.html`, { waitForData: false }));
+  });
+
+  after(async () => {
+    release();
+    await page?.close();
+  });
+
+  test("the first chunks show while the rest is read, and say so", async () => {
+    await page.waitForFunction(() => document.querySelectorAll("#cards .card").length > 0);
+    await page.waitForFunction(() => document.getElementById("summary").textContent.includes("2,000 skins"));
+    assert.equal(await page.textContent("#summary"), `${expectedSummary(records.slice(0, 2000))} Still reading the list…`);
+    assert.deepEqual((await readCards(page)).slice(0, 3).map((c) => c.name), ["made-up 0", "made-up 1", "made-up 2"]);
+    // A filter set meanwhile: the copy's name matches nothing yet.
+    await setFilter(page, "copy 2500", "all");
+    assert.equal(await page.locator("#no-match").isVisible(), true);
+  });
+
+  test("once read, the list is whole: a copy read late joins its card, which the filter then finds", async () => {
+    release();
+    await allRead(page);
+    assert.deepEqual((await allCards(page)).map((c) => [c.name, c.also]), [["made-up 5", " (also copy 2500)"]]);
+    await setFilter(page, "", "all");
+    assert.equal(await page.textContent("#summary"), expectedSummary(cardsOf(records), 1));
+    const last = cardsOf(records).length - 1;
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.locator(`#cards .card[data-index="${last}"]`).waitFor();
+    assert.equal((await readCards(page)).find((c) => c.index === last).name, "made-up 3499");
+    assert.deepEqual(problems.data.filter((f) => f.startsWith("gallery-index-")), [0, 1, 2, 3].map((n) => `gallery-index-${n}.js`));
+    checkNoProblems(problems);
+  });
+});
+
+// What a batch still running has written (2,500 skins: chunk 2 begun), in an OUTDIR that an
+// earlier run of 5,000 skins left its chunks in, over a server and from disk.
+describe("a gallery opened while the batch runs, with an earlier run's chunks beside it", () => {
+  const written = 2500;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-running-"));
+  // The data, its skins pointing at the sample skin's folder by href.
+  const dataOf = (href) => {
+    const records = madeUpRecords(5000, href);
+    const earlier = madeUpRecords(5000, href).map((r) => ({ ...r, name: `earlier ${r.name}` }));
+    return { records, files: { ...chunkFiles(earlier), ...chunkFiles(records, 1000, written) } };
+  };
+
+  after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+  for (const how of ["server", "disk"]) {
+    test(`${how === "server" ? "over a server" : "from disk"}: what is written so far, nothing of the earlier run`, async () => {
+      let url;
+      let records;
+      if (how === "server") {
+        let files;
+        ({ records, files } = dataOf(segment(folderBytes.get("sample"))));
+        url = `${await served(files)}/index.html`;
+      } else {
+        // A gallery of its own, which reaches the sample skin's folder by a relative path.
+        let files;
+        ({ records, files } = dataOf(path.relative(dir, path.join(galleryDir, "sample")).split(path.sep).map(encodeURIComponent).join("/")));
+        fs.mkdirSync(path.join(dir, "assets"));
+        fs.copyFileSync(path.join(galleryDir, "index.html"), path.join(dir, "index.html"));
+        for (const shared of ["gallery.js", "gallery.css"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
+        for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), text);
+        assert.ok(fs.existsSync(path.join(dir, "assets", "gallery-index-4.js")), "the earlier run's chunks are there");
+        url = pathToFileURL(path.join(dir, "index.html")).href;
+      }
+      const { page, problems } = await openPage(url);
+      const shown = cardsOf(records.slice(0, written));
+      assert.equal(await page.textContent("#summary"), expectedSummary(shown));
+      await setFilter(page, "earlier", "all");
+      assert.equal(await page.locator("#no-match").isVisible(), true);
+      await setFilter(page, "", "all");
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      await page.locator(`#cards .card[data-index="${shown.length - 1}"]`).waitFor();
+      const last = (await readCards(page)).find((c) => c.index === shown.length - 1);
+      assert.equal(last.name, shown.at(-1).name);
+      const images = await cardImages(page, shown.length - 1);
+      assert.ok(images.length > 0 && images.every((i) => i.w > 0), "the last card's images loaded");
+      if (how === "server") {
+        assert.deepEqual(problems.data.filter((f) => f.startsWith("gallery-index-")), [0, 1, 2].map((n) => `gallery-index-${n}.js`));
+      }
+      checkNoProblems(problems);
+      await page.close();
+    });
+  }
 });

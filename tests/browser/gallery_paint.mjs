@@ -4,14 +4,17 @@
 //   node tests/browser/gallery_paint.mjs PATH/TO/skinslice-batch [SKINS [LOADS]]
 //
 // Converts the sample skin with --gallery into a temporary OUTDIR, serves it over a loopback
-// server with assets/gallery-data.js replaced by SKINS made-up records (default 5,000) that point
-// at the sample skin's main window (or its pieces when it has none), and loads the gallery LOADS
-// times (default 7), each in a new page with the browser cache off. The records are as large as
-// those of real archives (about 790 bytes: the warnings the converter writes, with messages of
-// their real length). Prints, as medians: first contentful paint, the moment the first cards are
-// in the page (the mark gallery.js sets), the load event, the JavaScript heap and the renderer's
-// resident memory once the cards show, and the time from each keystroke of a name typed into the
-// filter to the next frame; also the data's size.
+// server with its data replaced by SKINS made-up records (default 5,000), in chunks of 1,000 as
+// the batch writes them, that point at the sample skin's main window (or its pieces when it has
+// none), and loads the gallery LOADS times (default 7), each in a new page with the browser cache
+// off. The records are as large as those of real archives (about 790 bytes: the warnings the
+// converter writes, with messages of their real length), split as the batch splits them into
+// index and details. Prints, as medians: first contentful paint, the moment the first cards are
+// in the page (the mark gallery.js sets once chunk 0 has run), the load event, the moment every
+// chunk has been read, the JavaScript heap and the renderer's resident memory once every chunk is
+// read, and the time from each keystroke of a name typed into the filter (with the whole list
+// read) to the next frame, and to the frame after the windows of the cards it built; also the
+// data's size.
 
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -20,6 +23,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { chunkFiles } from "./gallery_chunks.mjs";
 
 const [batch, skinsArg = "5000", loadsArg = "7"] = process.argv.slice(2);
 if (!batch) {
@@ -54,23 +58,27 @@ const warningSets = [
     { code: "classic-file-unreadable", file: "genex.bmp", message: "the sheet is 0 x 0: no pixels" },
   ],
 ];
-const data = Array.from({ length: skins }, (_, i) => {
+const records = Array.from({ length: skins }, (_, i) => {
   const outcome = i % 50 === 7 ? "failed" : i % 97 === 3 ? "not a skin" : "converted";
-  return `S(${JSON.stringify({
+  return {
     name: `synthetic skin ${i}`, href: encodeURIComponent(sample.name), source: `collection/synthetic skin ${i}.wsz`, outcome,
     error: outcome === "failed" ? { class: "EArchiveError", message: `Cannot read archive "collection/synthetic skin ${i}.wsz". Truncated input file`, file: `collection/synthetic skin ${i}.wsz` } : null,
     warnings: outcome === "converted" ? warningSets[[0, 1, 2, 1][i % 4]] : [],
     files: outcome === "converted" ? sample.files : 0, sheets: outcome === "converted" ? sheets : [],
     main_window: outcome === "converted" && sample.main_window === true, classic: outcome === "converted",
-  })});\n`;
-}).join("");
+  };
+});
+// What the records were as one line each, for their size.
+const wholeBytes = records.reduce((n, r) => n + Buffer.byteLength(`S(${JSON.stringify(r)});\n`), 0);
+const data = chunkFiles(records);
+const bytesOf = (kind) => Object.entries(data).filter(([p]) => p.includes(kind)).reduce((n, [, t]) => n + Buffer.byteLength(t), 0);
 
 const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
 const server = http.createServer((req, res) => {
   const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
   const type = types[path.extname(name)] ?? "application/octet-stream";
-  if (name === "/assets/gallery-data.js") {
-    res.writeHead(200, { "content-type": type }).end(data);
+  if (name in data) {
+    res.writeHead(200, { "content-type": type }).end(data[name]);
     return;
   }
   const file = path.join(outdir, path.normalize(name));
@@ -112,29 +120,38 @@ try {
     await page.goto(url, { waitUntil: "load" });
     await page.waitForFunction(() => performance.getEntriesByName("gallery-cards-shown").length > 0
       && performance.getEntriesByType("paint").some((e) => e.name === "first-contentful-paint"));
+    const cardCount = await page.evaluate(() => document.querySelectorAll("#cards .card").length);
+    await page.waitForFunction(() => performance.getEntriesByName("gallery-all-read").length > 0, null, { timeout: 120000 });
     const shown = await page.evaluate(() => ({
       fcp: performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint").startTime,
       cards: performance.getEntriesByName("gallery-cards-shown")[0].startTime,
       load: performance.getEntriesByType("navigation")[0].loadEventEnd,
-      cardCount: document.querySelectorAll("#cards .card").length,
+      read: performance.getEntriesByName("gallery-all-read")[0].startTime,
     }));
+    shown.cardCount = cardCount;
     const metrics = Object.fromEntries((await session.send("Performance.enable"), await session.send("Performance.getMetrics"))
       .metrics.map((m) => [m.name, m.value]));
     shown.heap = metrics.JSHeapUsedSize / 2 ** 20;
     shown.rss = rendererRssMiB();
     // A name typed into the filter, one key at a time: from each input event to the next frame.
-    shown.keys = await page.evaluate(async (word) => {
+    // Cards built at a keystroke draw their windows after that frame: also the time to the frame
+    // after them.
+    [shown.keys, shown.windows] = await page.evaluate(async (word) => {
       const input = document.getElementById("filter-name");
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       const times = [];
+      const windows = [];
       for (let k = 1; k <= word.length; ++k) {
         const began = performance.now();
         input.value = word.slice(0, k);
         input.dispatchEvent(new Event("input", { bubbles: true }));
         await frame();
         times.push(performance.now() - began);
+        while (document.querySelector("#cards .thumb.pending")) await frame();
+        await frame();
+        windows.push(performance.now() - began);
       }
-      return times;
+      return [times, windows];
     }, "skin 4242");
     results.push(shown);
     await page.close();
@@ -149,12 +166,18 @@ const median = (key) => {
   const sorted = results.map((r) => r[key]).sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
-console.log(`${skins.toLocaleString("en")} skins, data ${(Buffer.byteLength(data) / 1024).toFixed(0)} KiB ` +
-  `(${(Buffer.byteLength(data) / skins).toFixed(0)} bytes a record), ${loads} loads, medians:`);
+console.log(`${skins.toLocaleString("en")} skins, records of ${(wholeBytes / skins).toFixed(0)} bytes; data ` +
+  `${(bytesOf("index") / 1024).toFixed(0)} KiB of index (${(bytesOf("index") / skins).toFixed(0)} bytes a skin), ` +
+  `${(bytesOf("details") / 1024).toFixed(0)} KiB of details (${(bytesOf("details") / skins).toFixed(0)} bytes a skin), ` +
+  `${Object.keys(data).length / 2} chunks; ${loads} loads, medians:`);
 console.log(`  first contentful paint ${median("fcp").toFixed(0)} ms`);
 console.log(`  first cards in the page ${median("cards").toFixed(0)} ms (${results[0].cardCount} cards built)`);
 console.log(`  load event ${median("load").toFixed(0)} ms`);
-console.log(`  JavaScript heap once the cards show ${median("heap").toFixed(1)} MiB, renderer resident ${median("rss").toFixed(0)} MiB`);
+console.log(`  every chunk read ${median("read").toFixed(0)} ms`);
+console.log(`  JavaScript heap once every chunk is read ${median("heap").toFixed(1)} MiB, renderer resident ${median("rss").toFixed(0)} MiB`);
 const keys = results.flatMap((r) => r.keys).sort((a, b) => a - b);
 console.log(`  filter keystroke to next frame: median ${keys[Math.floor(keys.length / 2)].toFixed(0)} ms, slowest ${keys[keys.length - 1].toFixed(0)} ms (${keys.length} keys)`);
+const windows = results.flatMap((r) => r.windows).sort((a, b) => a - b);
+console.log(`  filter keystroke to the frame after the new cards' windows: median ${windows[Math.floor(windows.length / 2)].toFixed(0)} ms, slowest ${windows[windows.length - 1].toFixed(0)} ms`);
+console.log(`  each keystroke (next frame / windows ms): ${results.map((r) => r.keys.map((t, k) => `${t.toFixed(0)}/${r.windows[k].toFixed(0)}`).join(" ")).join(" | ")}`);
 console.log(`  each load (fcp / cards ms): ${results.map((r) => `${r.fcp.toFixed(0)}/${r.cards.toFixed(0)}`).join(" ")}`);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -123,6 +124,74 @@ std::vector<nlohmann::json> ReadReport(const fs::path& outdir) {
     records.push_back(record);
   }
   return records;
+}
+
+namespace {
+
+// The lines of text, each with its line end; a last line without one is a test failure.
+std::vector<std::string> WholeLines(const std::string& text, const fs::path& file) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << file << ": the last line has no line end";
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+GalleryData ReadGalleryData(const fs::path& outdir) {
+  GalleryData data;
+  const fs::path assets = outdir / "assets";
+  for (size_t chunk = 0;;) {
+    const fs::path index_file = assets / ("gallery-index-" + std::to_string(chunk) + ".js");
+    const fs::path details_file = assets / ("gallery-details-" + std::to_string(chunk) + ".js");
+    if (!fs::is_regular_file(index_file) || !fs::is_regular_file(details_file)) {
+      ADD_FAILURE() << "chunk " << chunk << " is linked, or is chunk 0, but its files are not there";
+      break;
+    }
+    const std::string index_text = ReadText(index_file);
+    const std::string details_text = ReadText(details_file);
+    data.text += index_text + details_text;
+    std::optional<size_t> next;
+    const size_t first = data.index.size();
+    for (const std::string& line : WholeLines(index_text, index_file)) {
+      if (next) ADD_FAILURE() << index_file << ": a line after the link to the next chunk: " << line;
+      if (line.starts_with("M(") && line.ends_with(");")) {
+        next = std::stoul(line.substr(2, line.size() - 4));
+        if (*next != chunk + 1) ADD_FAILURE() << index_file << ": links chunk " << *next;
+        continue;
+      }
+      if (!line.starts_with("S(") || !line.ends_with(");")) {
+        ADD_FAILURE() << index_file << ": not a skin's line: " << line;
+        continue;
+      }
+      data.index.push_back(nlohmann::json::parse(line.substr(2, line.size() - 4)));
+    }
+    std::vector<std::string> details = WholeLines(details_text, details_file);
+    // A batch still running may have written the details of a skin whose index line is to come.
+    if (details.size() < data.index.size() - first) {
+      ADD_FAILURE() << details_file << ": " << details.size() << " lines for " << data.index.size() - first << " skins";
+    }
+    details.resize(std::min(details.size(), data.index.size() - first));
+    for (const std::string& line : details) {
+      const std::string start = "D(" + std::to_string(data.details.size()) + ",";
+      if (!line.starts_with(start) || !line.ends_with(");")) {
+        ADD_FAILURE() << details_file << ": not the details of skin " << data.details.size() << ": " << line;
+        continue;
+      }
+      data.details.push_back(nlohmann::json::parse(line.substr(start.size(), line.size() - start.size() - 2)));
+    }
+    data.chunk_skins.push_back(data.index.size() - first);
+    if (!next || *next != chunk + 1) break;
+    chunk = *next;
+  }
+  return data;
 }
 
 ::testing::AssertionResult ConvertedAsSkinsliceDoes(const nlohmann::json& record, const fs::path& outdir,

@@ -66,6 +66,20 @@ const OracleRun& SkinsliceOracle(const SkinFiles& files);
 // last line lacks its line end, is a test failure.
 std::vector<nlohmann::json> ReadReport(const std::filesystem::path& outdir);
 
+// The gallery's data in OUTDIR/assets/, read as the page reads it: chunk 0's index, then each
+// chunk its index links with its last line M(n), and each chunk's details. Any line that is not
+// S({...}); (or a final M(next chunk);) in an index, or D(line,{...}); in the details with the
+// lines counted from 0 across chunks, one for each skin of the index (the details may have more,
+// whose index lines a running batch is about to write), and a chunk linked without its files, is a
+// test failure.
+struct GalleryData {
+  std::vector<nlohmann::json> index;    // the objects of S(), in order
+  std::vector<nlohmann::json> details;  // the objects of D(), for the same skins
+  std::vector<size_t> chunk_skins;      // the skins of each chunk read
+  std::string text;                     // every file read, one after another
+};
+GalleryData ReadGalleryData(const std::filesystem::path& outdir);
+
 // The record of a converted skin says so and lists as many files as OUTDIR/<name>/web holds,
 // and that folder is byte for byte what skinslice writes for files.
 ::testing::AssertionResult ConvertedAsSkinsliceDoes(const nlohmann::json& record, const std::filesystem::path& outdir,
