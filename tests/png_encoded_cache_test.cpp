@@ -129,6 +129,26 @@ struct Variant {
 
 const LevelOneDeflater level_one;
 
+// The base image with the output sample of its first pixel's blue changed by flip.
+std::function<void(TPNGObject&)> MappedSample(const TBitmap& base, uint8_t flip) {
+  return [base, flip](TPNGObject& png) {
+    png.CopyIn(base);
+    UseWebSettings(png);
+    png.OutputSampleTable()[base.ScanLine(0)[0] & 0xFF] ^= flip;
+  };
+}
+
+// The base image with the colour of its pixel (at, at) transparent.
+std::function<void(TPNGObject&)> TransparentColour(const TBitmap& base, int32_t at) {
+  return [base, at](TPNGObject& png) {
+    TBitmap bitmap = base;
+    bitmap.SetTransparent(true);
+    bitmap.SetTransparentColor(base.ScanLine(at)[at]);
+    png.CopyIn(bitmap);
+    UseWebSettings(png);
+  };
+}
+
 // Each differs from the first, or from its neighbour, in one thing the file depends on.
 std::vector<Variant> Variants() {
   const TBitmap base = NoiseBitmap(9, 7);
@@ -149,32 +169,10 @@ std::vector<Variant> Variants() {
          png.SetRowFilterSet(RowFilterBit(RowFilter::kSub));
        }},
       {"another compressor", [base](TPNGObject& png) { png.CopyIn(base); UseWebSettings(png); png.SetDeflater(&level_one); }},
-      {"one output sample mapped", [base](TPNGObject& png) {
-         png.CopyIn(base);
-         UseWebSettings(png);
-         const uint32_t pixel = base.ScanLine(0)[0];
-         png.OutputSampleTable()[pixel & 0xFF] ^= 0x80;
-       }},
-      {"another output sample mapped", [base](TPNGObject& png) {
-         png.CopyIn(base);
-         UseWebSettings(png);
-         const uint32_t pixel = base.ScanLine(0)[0];
-         png.OutputSampleTable()[pixel & 0xFF] ^= 0x40;
-       }},
-      {"a transparent colour", [base](TPNGObject& png) {
-         TBitmap bitmap = base;
-         bitmap.SetTransparent(true);
-         bitmap.SetTransparentColor(base.ScanLine(1)[1]);
-         png.CopyIn(bitmap);
-         UseWebSettings(png);
-       }},
-      {"another transparent colour", [base](TPNGObject& png) {
-         TBitmap bitmap = base;
-         bitmap.SetTransparent(true);
-         bitmap.SetTransparentColor(base.ScanLine(2)[2]);
-         png.CopyIn(bitmap);
-         UseWebSettings(png);
-       }},
+      {"one output sample mapped", MappedSample(base, 0x80)},
+      {"another output sample mapped", MappedSample(base, 0x40)},
+      {"a transparent colour", TransparentColour(base, 1)},
+      {"another transparent colour", TransparentColour(base, 2)},
       // Compressed data over one chunk's length: where the data is cut into IDAT chunks.
       {"large, IDAT limit 65535", [](TPNGObject& png) { png.CopyIn(NoiseBitmap(160, 160)); UseWebSettings(png); }},
       {"large, IDAT limit 70000", [](TPNGObject& png) {

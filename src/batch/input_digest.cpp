@@ -9,20 +9,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "batch/digest_context.h"
+
 namespace skinslice::batch {
 namespace {
-
-struct ContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
-
-Context NewContext(const EVP_MD* type) {
-  Context context(EVP_MD_CTX_new());
-  if (!context) throw std::bad_alloc();
-  if (EVP_DigestInit_ex(context.get(), type, nullptr) != 1) throw std::runtime_error("the digest cannot be started");
-  return context;
-}
 
 std::string FinishHex(EVP_MD_CTX* context) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -41,8 +31,8 @@ std::string FinishHex(EVP_MD_CTX* context) {
 }  // namespace
 
 struct DigestBuilder::Contexts {
-  Context md5 = NewContext(EVP_md5());
-  Context sha256 = NewContext(EVP_sha256());
+  DigestContext md5 = NewDigestContext(EVP_md5());
+  DigestContext sha256 = NewDigestContext(EVP_sha256());
 };
 
 DigestBuilder::DigestBuilder() : contexts_(std::make_unique<Contexts>()) {}

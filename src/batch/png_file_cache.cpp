@@ -4,17 +4,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include "batch/digest_context.h"
+
 namespace skinslice::batch {
 namespace {
 
 // A description digested as it is written; its key is taken once, when it is first asked for.
 class Sha256Description final : public TEncodedPngCache::TDescription {
 public:
-  explicit Sha256Description(const EVP_MD* sha256) : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(context_.get(), sha256, nullptr) != 1) {
-      throw std::runtime_error("the digest cannot be started");
-    }
-  }
+  explicit Sha256Description(const EVP_MD* sha256) : context_(NewDigestContext(sha256)) {}
 
   // Descriptions come a row at a time, often a few dozen bytes: gathered into blocks, they are
   // digested several times faster than call by call.
@@ -52,10 +50,7 @@ private:
     buffered_ = 0;
   }
 
-  struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
-  };
-  std::unique_ptr<EVP_MD_CTX, ContextFree> context_;
+  DigestContext context_;
   std::array<uint8_t, 32> key_{};
   bool finished_ = false;
   std::array<uint8_t, 4096> buffer_;
