@@ -74,8 +74,11 @@ TEST(PngFileCache, WorkersSharingItAlwaysGetTheFileOfTheirDescription) {
   std::vector<int> wrong(4, 0);
   for (int w = 0; w < 4; ++w) {
     workers.emplace_back([&cache, &wrong, w] {
+      // Each picture twice in a row: the second lookup finds it unless the other workers push
+      // 40 files between the two, so lookups hit however the threads are scheduled, while the
+      // 200 pictures keep the store dropping files.
       for (int round = 0; round < 2000; ++round) {
-        const int n = (round * 7 + w * 13) % 200;
+        const int n = (round / 2 * 7 + w * 13) % 200;
         const std::string text = "picture " + std::to_string(n);
         const std::unique_ptr<TEncodedPngCache::TDescription> description = Describe(cache, text);
         TEncodedPngCache::File file = cache.Find(*description);
