@@ -384,6 +384,74 @@ TEST(BatchSecondRun, AChangedArchiveReplacesItsFolderWhole) {
   EXPECT_EQ(ReadText(root / "target"), "the link's target");
 }
 
+// A second run reads an input whose folder records both digests for its SHA-256 alone: the same
+// SHA-256, the same bytes, so the recorded MD5 is theirs, as the rest of the record is. New bytes
+// under the old name get both digests of their own, as a first run gives them, and a recorded MD5
+// that does not read as one is never taken.
+struct RecordedMd5Case {
+  std::string name;
+  bool folder_skin;
+  bool changed;             // the input's bytes, before the second run
+  std::string planted_md5;  // in the earlier run's skin.json
+  bool taken;
+};
+
+void PrintTo(const RecordedMd5Case& c, std::ostream* os) { *os << c.name; }
+
+class RecordedMd5 : public ::testing::TestWithParam<RecordedMd5Case> {};
+
+TEST_P(RecordedMd5, IsTakenOnlyForTheSameBytes) {
+  const RecordedMd5Case& c = GetParam();
+  TempDir root;
+  const auto put_input = [&](const fs::path& dir, const SkinFiles& files) {
+    if (c.folder_skin) {
+      fs::remove_all(dir / "skin");
+      WriteSkinFolder(dir / "skin", files);
+    } else {
+      PutBytes(dir / "skin.wsz", ArchiveOf(files));
+    }
+  };
+  const std::vector<std::string> args = {"-q", "-o", "out", c.folder_skin ? "skin" : "skin.wsz"};
+  put_input(root.Path(), Sample());
+  ASSERT_EQ(RunSkinsliceBatch(root.Path(), args).exit_status, 0);
+  const fs::path skin_json = root / "out" / "skin" / "skin.json";
+  Json json = ReadJson(skin_json);
+  json["md5"] = c.planted_md5;
+  PutText(skin_json, json.dump() + "\n");
+  const SkinFiles now = c.changed ? Sample({"gen.bmp", "pledit.txt"}) : Sample();
+  if (c.changed) put_input(root.Path(), now);
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), args);
+
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  TempDir fresh;
+  put_input(fresh.Path(), now);
+  ASSERT_EQ(RunSkinsliceBatch(fresh.Path(), args).exit_status, 0);
+  const Json record = ReadReport(root / "out").at(0);
+  const Json fresh_record = ReadReport(fresh / "out").at(0);
+  ASSERT_TRUE(IsLowerHex(fresh_record["md5"], 32));
+  EXPECT_NE(fresh_record["md5"], c.planted_md5);
+  EXPECT_EQ(record["reused"], !c.changed);
+  EXPECT_EQ(record["sha256"], fresh_record["sha256"]);
+  EXPECT_EQ(record["md5"], c.taken ? Json(c.planted_md5) : fresh_record["md5"]);
+  if (c.changed) {
+    EXPECT_EQ(ReadJson(skin_json)["md5"], fresh_record["md5"]);
+  }
+}
+
+const std::string kOtherMd5 = "0123456789abcdef0123456789abcdef";
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, RecordedMd5,
+    ::testing::Values(RecordedMd5Case{"archive, same bytes", false, false, kOtherMd5, true},
+                      RecordedMd5Case{"archive, new bytes", false, true, kOtherMd5, false},
+                      RecordedMd5Case{"folder, same bytes", true, false, kOtherMd5, true},
+                      RecordedMd5Case{"folder, new bytes", true, true, kOtherMd5, false},
+                      RecordedMd5Case{"not hex", false, false, "0123456789abcdef0123456789abcdeg", false},
+                      RecordedMd5Case{"upper case", false, false, "0123456789ABCDEF0123456789ABCDEF", false},
+                      RecordedMd5Case{"too short", false, false, "0123456789abcdef0123456789abcde", false}),
+    CaseName<RecordedMd5Case>);
+
 // A folder at OUTDIR/<name> that this program did not write is never replaced or deleted: the
 // skin fails, naming it; the whole scratch folder, link targets included, stays as it was.
 struct ForeignCase {

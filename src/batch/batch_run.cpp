@@ -319,7 +319,7 @@ int RunBatch(const BatchOptions& options) {
       while (!g_interrupted.load()) {
         const size_t index = next_input.fetch_add(1);
         if (index >= inputs.size()) break;
-        const ReadInput read = ReadSkinInput(inputs[index]);
+        const ReadInput read = ReadSkinInput(inputs[index], place);
         const std::optional<size_t> first = first_inputs.Register(index, read.digests);
         collector.Put(index, first ? DuplicateRecord(read, inputs[*first].name) : ConvertSkinInput(read, place, settings, index));
       }

@@ -1,5 +1,6 @@
 #include "batch/folder_record.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace skinslice::batch {
@@ -30,6 +31,13 @@ const Json* Member(const Json& object, const char* key) {
 }
 
 bool IsString(const Json* value) { return value != nullptr && value->is_string(); }
+
+bool IsMd5(const Json* value) {
+  if (!IsString(value)) return false;
+  const std::string& text = value->get_ref<const std::string&>();
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); });
+}
 
 std::optional<SkinRecord> ReadRecord(const Json& json) {
   SkinRecord record;
@@ -108,6 +116,8 @@ std::optional<FolderRecord> ParseFolderRecord(std::string_view text) {
   FolderRecord folder;
   const Json* sha256 = Member(json, "sha256");
   if (IsString(sha256)) folder.sha256 = sha256->get<std::string>();
+  const Json* md5 = Member(json, "md5");
+  if (IsMd5(md5)) folder.md5 = md5->get<std::string>();
   const Json* version = Member(json, "version");
   const Json* options = Member(json, "options");
   const Json* classic = options != nullptr && options->is_object() ? Member(*options, "classic") : nullptr;

@@ -31,6 +31,7 @@ std::string FolderRecordJson(const SkinRecord& record, const ConversionSettings&
 // What a skin.json says, when it is one of ours (an object whose "program" is ours).
 struct FolderRecord {
   std::optional<std::string> sha256;
+  std::optional<std::string> md5;  // when it reads as one: 32 lower-case hex digits
   ConversionSettings settings;
   // The record it holds (outcome, error, warnings, files written, main window), when every key
   // reads as written; nothing otherwise, which makes the folder one to replace.

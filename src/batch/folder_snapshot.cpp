@@ -43,14 +43,18 @@ std::vector<uint8_t> FolderSnapshot::ReadInputFile(const std::string& real_name)
   RaiseOpenError(real_name, ENOENT);
 }
 
-std::optional<Digests> FolderSnapshot::Digest() const {
-  DigestBuilder builder;
+std::optional<Digests> FolderSnapshot::Digest(const Digests* recorded) const {
   for (const File& file : files_) {
     if (file.error) return std::nullopt;
-    builder.Update(FolderDigestPart(file.real_name, file.bytes.size()));
-    builder.Update(file.bytes);
   }
-  return builder.Finish();
+  const auto feed = [this](DigestBuilder& builder) {
+    for (const File& file : files_) {
+      builder.Update(FolderDigestPart(file.real_name, file.bytes.size()));
+      builder.Update(file.bytes);
+    }
+    return true;
+  };
+  return DigestsOf(feed, recorded);
 }
 
 }  // namespace skinslice::batch

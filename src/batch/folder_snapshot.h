@@ -25,8 +25,8 @@ public:
   std::vector<uint8_t> ReadInputFile(const std::string& real_name) const override;
 
   // The digests of the files read, laid out as FolderDigestPart says; nothing when a file
-  // could not be read.
-  std::optional<Digests> Digest() const;
+  // could not be read. Recorded digests (an earlier run's) are taken as DigestBuilder takes them.
+  std::optional<Digests> Digest(const Digests* recorded = nullptr) const;
 
 private:
   struct File {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,22 +22,35 @@ struct Digests {
 class DigestBuilder {
 public:
   DigestBuilder();
+  // Against the digests an earlier run recorded for the same input: only SHA-256 is computed,
+  // and bytes whose SHA-256 is the recorded one have the recorded MD5. That is what makes a
+  // second run over an unchanged collection cheap: MD5 costs about twice what SHA-256 does.
+  explicit DigestBuilder(const Digests& recorded);
   ~DigestBuilder();
   DigestBuilder(const DigestBuilder&) = delete;
   DigestBuilder& operator=(const DigestBuilder&) = delete;
 
   void Update(std::span<const uint8_t> bytes);
   void Update(std::string_view bytes);
-  Digests Finish();
+  // Nothing when built against recorded digests whose SHA-256 differs: the bytes are new, and
+  // their MD5 takes another reading.
+  std::optional<Digests> Finish();
 
 private:
   struct Contexts;
   std::unique_ptr<Contexts> contexts_;
+  std::optional<Digests> recorded_;
 };
 
+// The digests of the bytes feed gives a builder; nothing when feed says they cannot be read
+// (returns false). With recorded digests (an earlier run's for the same input), as DigestBuilder
+// takes them: the bytes are fed again, for both digests, only when their SHA-256 differs.
+std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const Digests* recorded);
+
 // The digests of the regular file at path, read from its start to its end; nothing when it
-// cannot be opened or read, or is not a regular file (a pipe read here would be spent).
-std::optional<Digests> FileDigests(const std::string& path);
+// cannot be opened or read, or is not a regular file (a pipe read here would be spent). Recorded
+// digests are taken as DigestsOf takes them.
+std::optional<Digests> FileDigests(const std::string& path, const Digests* recorded = nullptr);
 
 // What a folder skin's digest covers for one input file: the file's name as stored in the
 // folder, a zero byte, its length in decimal digits, a zero byte; its bytes follow. The files come

@@ -149,12 +149,6 @@ void ConvertFrom(const SkinSource& source, SkinRecord& record, const SkinFolder&
   record.outcome = Outcome::kConverted;
 }
 
-// What stands at OUTDIR/<name> before the skin is converted.
-struct FolderState {
-  enum class Kind { kAbsent, kOurs, kForeign, kNotAFolder } kind = Kind::kAbsent;
-  std::optional<FolderRecord> record;  // kOurs: what its skin.json says
-};
-
 constexpr size_t kMaxFolderRecordBytes = size_t{16} << 20;
 
 FolderState ExamineFolder(int outdir, const std::string& name, const std::string& display_path) {
@@ -224,7 +218,8 @@ void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const Jo
 
 void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, const JobSettings& settings, size_t index) {
   const std::string path = place.outdir_path + "/" + record.name;
-  const FolderState state = ExamineFolder(place.outdir, record.name, path);
+  if (read.outdir_folder_error) std::rethrow_exception(read.outdir_folder_error);
+  const FolderState& state = read.outdir_folder.value();
   if (!settings.force && CanKeep(state, read.digests, settings.conversion)) {
     SkinRecord kept = *state.record->record;
     kept.name = record.name;
@@ -257,18 +252,33 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
   }
 }
 
+// The digests the skin.json of an earlier run at OUTDIR/<name> records, when it records both.
+std::optional<Digests> RecordedDigests(const ReadInput& read) {
+  if (!read.outdir_folder || !read.outdir_folder->record) return std::nullopt;
+  const FolderRecord& folder = *read.outdir_folder->record;
+  if (!folder.sha256 || !folder.md5) return std::nullopt;
+  return Digests{*folder.md5, *folder.sha256};
+}
+
 }  // namespace
 
-ReadInput ReadSkinInput(const SkinInput& input) {
+ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
   ReadInput read;
   read.input = &input;
   try {
+    read.outdir_folder = ExamineFolder(place.outdir, input.name, place.outdir_path + "/" + input.name);
+  } catch (...) {
+    read.outdir_folder_error = std::current_exception();
+  }
+  try {
+    const std::optional<Digests> recorded_digests = RecordedDigests(read);
+    const Digests* recorded = recorded_digests ? &*recorded_digests : nullptr;
     if (input.kind == SkinKind::kArchive) {
-      read.digests = FileDigests(input.source);
+      read.digests = FileDigests(input.source, recorded);
     } else {
       try {
         read.folder = FolderSnapshot::Read(FolderSource::Open(input.source));
-        read.digests = read.folder->Digest();
+        read.digests = read.folder->Digest(recorded);
       } catch (const Exception&) {
         read.folder.reset();
         read.folder_error = std::current_exception();

@@ -27,16 +27,26 @@ struct JobSettings {
   bool force = false;  // convert even when the folder of an earlier run could be kept
 };
 
+// What stands at OUTDIR/<name> before the skin is converted.
+struct FolderState {
+  enum class Kind { kAbsent, kOurs, kForeign, kNotAFolder } kind = Kind::kAbsent;
+  std::optional<FolderRecord> record;  // kOurs: what its skin.json says
+};
+
 // A skin input as first read: its digests, and for a folder, its input files.
 struct ReadInput {
   const SkinInput* input = nullptr;
   std::optional<Digests> digests;        // nothing when the input cannot be read
   std::optional<FolderSnapshot> folder;  // a folder skin's files
   std::exception_ptr folder_error;       // why a folder skin could not be opened
+  std::optional<FolderState> outdir_folder;  // what stands at OUTDIR/<name>
+  std::exception_ptr outdir_folder_error;    // why that could not be looked at
 };
 
-// Reads the input: an archive's bytes for its digests, a folder's input files. Never raises.
-ReadInput ReadSkinInput(const SkinInput& input);
+// Looks at what stands at OUTDIR/<name>, then reads the input: an archive's bytes for its
+// digests, a folder's input files. An earlier run's skin.json there gives the MD5 of bytes whose
+// SHA-256 it records, which is then not computed again. Never raises.
+ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place);
 
 // The record of an input whose bytes equal those of an earlier one, named first_name.
 SkinRecord DuplicateRecord(const ReadInput& read, const std::string& first_name);
