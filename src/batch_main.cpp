@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
+#include <string>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
                  "MiB of encoded PNG files kept, so that a picture met\n"
                  "again (in the same skin or another) is written from\n"
                  "them instead of being encoded again; the output is the\n"
-                 "same. 0 keeps none (default: 64)")
+                 "same. 0 keeps none (default: " + std::to_string(picture_memory) + ")")
       ->check(CLI::Range(size_t{0}, size_t{65536}))
       ->type_name("MIB");
   app.add_option("INPUT", options.inputs, "Archive, skin folder or collection folder")->required();

@@ -28,6 +28,7 @@
 #include "batch/progress.h"
 #include "batch/skin_inputs.h"
 #include "batch/skin_job.h"
+#include "platform/owned_descriptor.h"
 #include "platform/sys_io.h"
 #include "platform/system_errors.h"
 
@@ -247,10 +248,7 @@ int RunBatch(const BatchOptions& options) {
     Complain("cannot open the output folder \"" + options.output + "\": " + SysErrorText(errno));
     return kCannotRun;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{outdir};
+  const OwnedDescriptor closer(outdir);
   std::string outdir_path = options.output;
   while (outdir_path.size() > 1 && outdir_path.back() == '/') outdir_path.pop_back();
 

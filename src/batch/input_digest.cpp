@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "batch/digest_context.h"
+#include "platform/owned_descriptor.h"
 
 namespace skinslice::batch {
 namespace {
@@ -66,10 +67,7 @@ namespace {
 bool ReadFileInto(const std::string& path, DigestBuilder& builder) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const OwnedDescriptor closer(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   uint8_t block[64 * 1024];

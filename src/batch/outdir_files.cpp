@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/owned_descriptor.h"
 #include "platform/sys_io.h"
 #include "platform/system_errors.h"
 
@@ -81,10 +82,7 @@ int SwapInFolder(int from_dir, const char* from_name, int to_dir, const char* to
 std::optional<std::string> ReadSmallFile(int dir, const char* name, size_t max_bytes) {
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const OwnedDescriptor closer(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
   std::string text(static_cast<size_t>(st.st_size), '\0');

@@ -20,6 +20,7 @@
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
 #include "platform/output_folder.h"
+#include "platform/owned_descriptor.h"
 #include "platform/sys_io.h"
 #include "platform/system_errors.h"
 #include "text/text_file.h"
@@ -81,10 +82,7 @@ public:
   OutputFolder Subfolder(const std::string& name, const std::string& inner) const {
     const std::string path = path_ + "/" + name;
     const int parent = MakeFolderIn(fd_, name, path);
-    struct Closer {
-      int fd;
-      ~Closer() { ::close(fd); }
-    } closer{parent};
+    const OwnedDescriptor closer(parent);
     return OutputFolder::FromDescriptor(MakeFolderIn(parent, inner, path + "/" + inner), path + "/" + inner);
   }
 
@@ -163,8 +161,8 @@ FolderState ExamineFolder(int outdir, const std::string& name, const std::string
     if (errno == ELOOP || errno == ENOTDIR) return {FolderState::Kind::kNotAFolder, std::nullopt};
     Raise<EOutputFolderError>("Cannot open folder \"" + display_path + "\". " + SysErrorText(errno));
   }
+  const OwnedDescriptor folder(fd);
   const std::optional<std::string> text = ReadSmallFile(fd, kFolderRecordName, kMaxFolderRecordBytes);
-  ::close(fd);
   std::optional<FolderRecord> record = text ? ParseFolderRecord(*text) : std::nullopt;
   if (!record) return {FolderState::Kind::kForeign, std::nullopt};
   return {FolderState::Kind::kOurs, std::move(record)};

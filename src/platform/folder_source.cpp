@@ -11,6 +11,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/exceptions.h"
+#include "platform/owned_descriptor.h"
 #include "platform/system_errors.h"
 
 namespace skinslice {
@@ -104,10 +105,7 @@ std::vector<uint8_t> FolderSource::ReadInputFile(const std::string& name) const 
   // O_NONBLOCK: opening a pipe with no writer must not wait for one.
   const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) RaiseOpenError(DisplayPath(name), errno);
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+  const OwnedDescriptor closer(fd);
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) RaiseOpenError(DisplayPath(name), errno);
