@@ -4,9 +4,11 @@
 // --force, never touches a folder it did not write, and recovers from a run that was stopped.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,9 +19,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/batch_run.h"
+#include "platform/sys_io.h"
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
 #include "support/run_program.h"
+#include "support/scoped_sys_hooks.h"
 #include "support/sha256.h"
 #include "support/temp_dir.h"
 
@@ -382,6 +387,57 @@ TEST(BatchSecondRun, AChangedArchiveReplacesItsFolderWhole) {
   ASSERT_EQ(RunSkinsliceBatch(fresh.Path(), {"-q", "-o", "out", "skin.wsz"}).exit_status, 0);
   EXPECT_TRUE(SameTree(ReadTree(root / "out"), ReadTree(fresh / "out")));
   EXPECT_EQ(ReadText(root / "target"), "the link's target");
+}
+
+// File systems that cannot move a name into place without replacing, or exchange two names
+// (renameat2 says EINVAL): a folder moves in by a plain rename, and a changed skin's old folder
+// steps aside before the new one moves in. The OUTDIR ends as a fresh run's, with nothing left of
+// the old folders.
+int g_refused_renames = 0;
+int RenameWithoutFlags(int from_dir, const char* from_name, int to_dir, const char* to_name, unsigned flags) {
+  if (flags != 0) {
+    ++g_refused_renames;
+    errno = EINVAL;
+    return -1;
+  }
+  return ::renameat(from_dir, from_name, to_dir, to_name);
+}
+
+TEST(BatchSecondRun, ReplacesFoldersWhereNamesCannotBeExchanged) {
+  TempDir root;
+  PutBytes(root / "skins" / "skin.wsz", ArchiveOf(Sample()));
+  PutBytes(root / "skins" / "other.wsz", ArchiveOf(Sample({"gen.bmp", "pledit.txt"})));
+  batch::BatchOptions options;
+  options.inputs = {(root / "skins").string()};
+  options.output = (root / "out").string();
+  options.quiet = true;
+  options.jobs = 2;
+  sysio::Hooks hooks = sysio::SystemHooks();
+  hooks.renameat2 = &RenameWithoutFlags;
+  g_refused_renames = 0;
+  {
+    const ScopedSysHooks plain_renames(hooks);
+    ASSERT_EQ(batch::RunBatch(options), batch::kAllConverted);
+    EXPECT_EQ(g_refused_renames, 2);  // two folders moved in
+    PutText(root / "out" / "skin" / "web" / "planted.txt", "of the old folder");
+    const SkinFiles changed = Sample({"gen.bmp", "pledit.txt", "titlebar.bmp"});
+    PutBytes(root / "skins" / "skin.wsz", ArchiveOf(changed));
+    ASSERT_EQ(batch::RunBatch(options), batch::kAllConverted);
+    EXPECT_EQ(g_refused_renames, 3);  // one exchange; the other folder kept
+  }
+  const auto records = ReadReport(root / "out");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["reused"], true);  // other.wsz
+  EXPECT_EQ(records[1]["reused"], false);
+  EXPECT_FALSE(fs::exists(root / "out" / "skin" / "web" / "planted.txt"));
+  EXPECT_FALSE(fs::exists(root / "out" / ".skinslice-work"));
+  TempDir fresh;
+  options.output = (fresh / "out").string();
+  ASSERT_EQ(batch::RunBatch(options), batch::kAllConverted);
+  FileTree tree = ReadTree(root / "out");
+  FileTree fresh_tree = ReadTree(fresh / "out");
+  for (FileTree* each : {&tree, &fresh_tree}) each->erase("report.jsonl");  // "reused" differs
+  EXPECT_TRUE(SameTree(tree, fresh_tree));
 }
 
 // A second run reads an input whose folder records both digests for its SHA-256 alone: the same

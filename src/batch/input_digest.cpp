@@ -29,6 +29,24 @@ std::string FinishHex(EVP_MD_CTX* context) {
   return hex;
 }
 
+// Feeds the bytes of the regular file at path to builder; false when it cannot be opened or
+// read, or is not a regular file.
+bool ReadFileInto(const std::string& path, DigestBuilder& builder) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const OwnedDescriptor closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  uint8_t block[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    builder.Update(std::span<const uint8_t>(block, static_cast<size_t>(got)));
+  }
+}
+
 }  // namespace
 
 struct DigestBuilder::Contexts {
@@ -59,28 +77,6 @@ std::optional<Digests> DigestBuilder::Finish() {
   if (sha256 != recorded_->sha256) return std::nullopt;
   return Digests{recorded_->md5, std::move(sha256)};
 }
-
-namespace {
-
-// Feeds the bytes of the regular file at path to builder; false when it cannot be opened or
-// read, or is not a regular file.
-bool ReadFileInto(const std::string& path, DigestBuilder& builder) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const OwnedDescriptor closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  uint8_t block[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    builder.Update(std::span<const uint8_t>(block, static_cast<size_t>(got)));
-  }
-}
-
-}  // namespace
 
 std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const Digests* recorded) {
   if (recorded != nullptr) {

@@ -61,11 +61,11 @@ int RemoveTree(int dir, const char* name) {
 
 int SwapInFolder(int from_dir, const char* from_name, int to_dir, const char* to_name, bool replace) {
   if (!replace) {
-    if (::renameat2(from_dir, from_name, to_dir, to_name, RENAME_NOREPLACE) == 0) return 0;
+    if (sysio::RenameAt2(from_dir, from_name, to_dir, to_name, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     return ::renameat(from_dir, from_name, to_dir, to_name) == 0 ? 0 : errno;
   }
-  if (::renameat2(from_dir, from_name, to_dir, to_name, RENAME_EXCHANGE) == 0) return 0;
+  if (sysio::RenameAt2(from_dir, from_name, to_dir, to_name, RENAME_EXCHANGE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // No exchange here: the old folder steps aside under a name of its own, then the new one moves
   // in. A stop between the two leaves no folder at to_name, which a later run makes anew.
