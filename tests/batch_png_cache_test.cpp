@@ -123,9 +123,12 @@ TEST(PngFileCache, ARunWritesTheSameBytesWithoutIt_WithIt_AndWithItAlwaysFull) {
     const char* name;
     size_t cache_bytes;
     unsigned jobs;
+    bool holds_every_picture;  // so that a repeat is found however the workers are scheduled
   };
-  // 24 KiB keeps a few dozen pieces and no window picture: files are dropped all the time.
-  const Run runs[] = {{"none", 0, 1}, {"default", PngFileCache::kDefaultMaxBytes, 4}, {"full", 24 << 10, 4}};
+  // 24 KiB keeps a few dozen pieces and no window picture: files are dropped all the time. Its
+  // lookups hit only when workers meet the same pieces at about the same time, which a loaded
+  // machine may never let happen.
+  const Run runs[] = {{"none", 0, 1, false}, {"default", PngFileCache::kDefaultMaxBytes, 4, true}, {"full", 24 << 10, 4, false}};
   FileTree expected;
   for (const Run& run : runs) {
     batch::BatchOptions options;
@@ -144,7 +147,12 @@ TEST(PngFileCache, ARunWritesTheSameBytesWithoutIt_WithIt_AndWithItAlwaysFull) {
       continue;
     }
     EXPECT_TRUE(SameTree(tree, expected)) << run.name;
-    EXPECT_GT(counts.found, 0u) << run.name;
+    if (run.holds_every_picture) {
+      EXPECT_GT(counts.found, 0u) << run.name;
+    } else {
+      // Every distinct piece is missed once and kept; fewer are left: the others were dropped.
+      EXPECT_GT(counts.missed, counts.kept_files) << run.name;
+    }
     EXPECT_LE(counts.kept_bytes, run.cache_bytes) << run.name;
   }
 }
