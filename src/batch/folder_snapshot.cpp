@@ -43,7 +43,7 @@ std::vector<uint8_t> FolderSnapshot::ReadInputFile(const std::string& real_name)
   RaiseOpenError(real_name, ENOENT);
 }
 
-std::optional<Digests> FolderSnapshot::Digest(const Digests* recorded) const {
+std::optional<Digests> FolderSnapshot::Digest(const std::optional<Digests>& recorded) const {
   for (const File& file : files_) {
     if (file.error) return std::nullopt;
   }

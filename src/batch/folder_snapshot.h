@@ -26,7 +26,7 @@ public:
 
   // The digests of the files read, laid out as FolderDigestPart says; nothing when a file
   // could not be read. Recorded digests (an earlier run's) are taken as DigestBuilder takes them.
-  std::optional<Digests> Digest(const Digests* recorded = nullptr) const;
+  std::optional<Digests> Digest(const std::optional<Digests>& recorded = std::nullopt) const;
 
 private:
   struct File {

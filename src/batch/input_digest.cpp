@@ -78,8 +78,8 @@ std::optional<Digests> DigestBuilder::Finish() {
   return Digests{recorded_->md5, std::move(sha256)};
 }
 
-std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const Digests* recorded) {
-  if (recorded != nullptr) {
+std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const std::optional<Digests>& recorded) {
+  if (recorded) {
     DigestBuilder against_recorded(*recorded);
     if (!feed(against_recorded)) return std::nullopt;
     if (std::optional<Digests> digests = against_recorded.Finish()) return digests;
@@ -89,7 +89,7 @@ std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed
   return builder.Finish();
 }
 
-std::optional<Digests> FileDigests(const std::string& path, const Digests* recorded) {
+std::optional<Digests> FileDigests(const std::string& path, const std::optional<Digests>& recorded) {
   return DigestsOf([&path](DigestBuilder& builder) { return ReadFileInto(path, builder); }, recorded);
 }
 

@@ -45,12 +45,12 @@ private:
 // The digests of the bytes feed gives a builder; nothing when feed says they cannot be read
 // (returns false). With recorded digests (an earlier run's for the same input), as DigestBuilder
 // takes them: the bytes are fed again, for both digests, only when their SHA-256 differs.
-std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const Digests* recorded);
+std::optional<Digests> DigestsOf(const std::function<bool(DigestBuilder&)>& feed, const std::optional<Digests>& recorded);
 
 // The digests of the regular file at path, read from its start to its end; nothing when it
 // cannot be opened or read, or is not a regular file (a pipe read here would be spent). Recorded
 // digests are taken as DigestsOf takes them.
-std::optional<Digests> FileDigests(const std::string& path, const Digests* recorded = nullptr);
+std::optional<Digests> FileDigests(const std::string& path, const std::optional<Digests>& recorded = std::nullopt);
 
 // What a folder skin's digest covers for one input file: the file's name as stored in the
 // folder, a zero byte, its length in decimal digits, a zero byte; its bytes follow. The files come

@@ -269,8 +269,7 @@ ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
     read.outdir_folder_error = std::current_exception();
   }
   try {
-    const std::optional<Digests> recorded_digests = RecordedDigests(read);
-    const Digests* recorded = recorded_digests ? &*recorded_digests : nullptr;
+    const std::optional<Digests> recorded = RecordedDigests(read);
     if (input.kind == SkinKind::kArchive) {
       read.digests = FileDigests(input.source, recorded);
     } else {

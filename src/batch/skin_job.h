@@ -36,9 +36,9 @@ struct FolderState {
 // A skin input as first read: its digests, and for a folder, its input files.
 struct ReadInput {
   const SkinInput* input = nullptr;
-  std::optional<Digests> digests;        // nothing when the input cannot be read
-  std::optional<FolderSnapshot> folder;  // a folder skin's files
-  std::exception_ptr folder_error;       // why a folder skin could not be opened
+  std::optional<Digests> digests;            // nothing when the input cannot be read
+  std::optional<FolderSnapshot> folder;      // a folder skin's files
+  std::exception_ptr folder_error;           // why a folder skin could not be opened
   std::optional<FolderState> outdir_folder;  // what stands at OUTDIR/<name>
   std::exception_ptr outdir_folder_error;    // why that could not be looked at
 };

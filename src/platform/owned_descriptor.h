@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <utility>
-
 namespace skinslice {
 
 class OwnedDescriptor {
@@ -14,15 +12,11 @@ public:
   ~OwnedDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
-  OwnedDescriptor(OwnedDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   OwnedDescriptor(const OwnedDescriptor&) = delete;
   OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-  OwnedDescriptor& operator=(OwnedDescriptor&&) = delete;
-
-  int Get() const noexcept { return fd_; }
 
 private:
-  int fd_;
+  const int fd_;
 };
 
 }  // namespace skinslice
