@@ -8,6 +8,7 @@
 
 #include "app/conversion.h"
 #include "batch/input_digest.h"
+#include "batch/skin_texts.h"
 
 namespace skinslice::batch {
 
@@ -36,6 +37,7 @@ struct SkinRecord {
   std::vector<std::string> written;  // the plain names of the files written to web/, in order
   std::vector<std::string> classic_written;  // the same for classic/
   bool main_window = false;                  // classic/window-main.png drawn over main.bmp
+  std::vector<SkinText> texts;               // in archive or folder order; not in the report
 };
 
 // One line of report.jsonl, without its line end: keys in a fixed order ("md5" and "sha256" of
