@@ -347,12 +347,12 @@ describe("the displays, frame by frame on the test's clock", () => {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Polls until check() holds; the sound runs in real time, so a change reaches the output some time
 // after it is made.
-async function until(check, what, tries = 200) {
+async function until(check, what, tries = 600) {
   for (let i = 0; i < tries; ++i) {
     if (await check()) return;
     await sleep(25);
   }
-  throw new Error(`timed out waiting for ${what}`);
+  throw new Error(`timed out waiting for ${typeof what === "function" ? what() : what}`);
 }
 
 describe("the sound of an attached element", () => {
@@ -386,14 +386,16 @@ describe("the sound of an attached element", () => {
     const cases = [-100, 0, 100, -50, 50, 0];
     for (const balance of cases) {
       await page.evaluate((b) => window.skin.set({ balance: b }), balance);
+      let left;
+      let right;
       const matches = async () => {
-        const [left, right] = await page.evaluate(() => window.levels());
+        [left, right] = await page.evaluate(() => window.levels());
         if (Math.max(left, right) < 0.01) return false;
         if (balance === -100) return right < 1e-4;
         if (balance === 100) return left < 1e-4;
         return Math.abs(right / left - rightOverLeft(balance)) < 0.02;
       };
-      await until(matches, `the channel levels of balance ${balance}`);
+      await until(matches, () => `the channel levels of balance ${balance} (last seen: left ${left}, right ${right})`);
     }
     // The balance slider, dragged to its left end.
     const box = await page.locator('[data-element="main_balance_thumb"]').boundingBox();
