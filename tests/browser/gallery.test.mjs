@@ -13,7 +13,8 @@
 // of the cards built) on hover; the first chunks show while a later one is held back, the summary
 // saying the list is still being read, and a copy read late joins its card; a gallery whose batch
 // is still running shows what it has written, over a server and from disk, never an earlier run's
-// chunks beside it. No request may fail, no console error be logged, no dialog open.
+// chunks beside it. No request may fail (one the page gives up, for a card it drops while its image
+// loads or in a page the test leaves, is no failure), no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
 // screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
@@ -124,17 +125,46 @@ async function served(overrides) {
 // Waits until the page has read every chunk of the data it links.
 const allRead = (page) => page.waitForFunction(() => performance.getEntriesByName("gallery-all-read").length > 0);
 
+// In the page, from its start: tells window.imageDropped the address of every image whose source
+// the page takes away (or changes) before it has loaded, so cancelling its request on purpose, as
+// the gallery does for the cards it drops; and window.pageLeft when the test leaves the page.
+function noteCancellations() {
+  const loaded = new WeakSet();
+  addEventListener("load", (e) => { if (e.target instanceof HTMLImageElement) loaded.add(e.target); }, true);
+  new MutationObserver((records) => {
+    for (const r of records) {
+      if (!(r.target instanceof HTMLImageElement)) continue;
+      if (r.oldValue && !loaded.has(r.target)) window.imageDropped(new URL(r.oldValue, document.baseURI).href);
+      loaded.delete(r.target);
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["src"], attributeOldValue: true });
+  addEventListener("pagehide", () => window.pageLeft());
+}
+
 // A page that notes every failed request, console error, page error and dialog, and every request
 // for the data (in problems.data, by file name); once loaded, it has read all the data unless
-// waitForData is false.
+// waitForData is false. A request cancelled (net::ERR_ABORTED) is a failure too unless the page
+// gave it up: an image it dropped while loading (checkNoProblems matches those), or anything still
+// loading in a document the test has left (cancelled when, or after, the next one was asked for).
 async function openPage(url, { waitForData = true } = {}) {
   const page = await context.newPage();
-  const problems = { failed: [], errors: [], dialogs: [], data: [] };
+  const problems = { failed: [], errors: [], dialogs: [], data: [], aborted: [], dropped: [] };
+  let documents = 0;  // the main frame's documents asked for or left so far
+  const startedIn = new WeakMap();  // request -> the value of documents when it started
+  await page.exposeBinding("imageDropped", (_, href) => { problems.dropped.push(href); });
+  await page.exposeBinding("pageLeft", () => { ++documents; });
+  await page.addInitScript(noteCancellations);
+  page.on("framenavigated", (f) => { if (f === page.mainFrame()) ++documents; });
   page.on("request", (r) => {
+    if (r.isNavigationRequest() && r.frame() === page.mainFrame()) ++documents;
+    startedIn.set(r, documents);
     const name = new URL(r.url()).pathname.split("/").pop();
     if (name.startsWith("gallery-index-") || name.startsWith("gallery-details-")) problems.data.push(name);
   });
-  page.on("requestfailed", (r) => problems.failed.push(r.url()));
+  page.on("requestfailed", (r) => {
+    if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.failed.push(`${r.url()} ${r.failure()?.errorText}`);
+    else if (startedIn.get(r) === documents) problems.aborted.push(r.url());
+  });
   page.on("response", (r) => { if (r.status() >= 400) problems.failed.push(r.url()); });
   page.on("console", (m) => { if (m.type() === "error") problems.errors.push(`${m.text()} ${m.location().url}`); });
   page.on("pageerror", (e) => problems.errors.push(String(e)));
@@ -147,7 +177,15 @@ async function openPage(url, { waitForData = true } = {}) {
 }
 
 function checkNoProblems(problems) {
-  assert.deepEqual(problems.failed, [], "no request failed");
+  // Each cancelled request of the page's own document is one of an image the page dropped.
+  const dropped = [...problems.dropped];
+  const unexplained = problems.aborted.filter((href) => {
+    const i = dropped.indexOf(href);
+    if (i >= 0) dropped.splice(i, 1);
+    return i < 0;
+  });
+  assert.deepEqual([...problems.failed, ...unexplained.map((href) => `${href} cancelled, its image still wanted`)], [],
+    "no request failed");
   assert.deepEqual(problems.errors, [], "no console error");
   assert.deepEqual(problems.dialogs, [], "no dialog opened");
 }
