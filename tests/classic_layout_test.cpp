@@ -161,6 +161,7 @@ TEST(SpriteTable, LayoutBoundsOfEachSheet) {
       {Sheet::kPosbar, 307, 10},   {Sheet::kVolume, 68, 433},   {Sheet::kBalance, 47, 433},  {Sheet::kMonoster, 56, 24},
       {Sheet::kPlaypaus, 42, 9},   {Sheet::kNumbers, 90, 13},   {Sheet::kNumsEx, 108, 13},   {Sheet::kText, 155, 18},
       {Sheet::kEqmain, 275, 315},  {Sheet::kEqEx, 275, 56},     {Sheet::kGenex, 0, 0},
+      {Sheet::kPledit, 280, 186},
   };
   for (const auto& c : cases) {
     const Rect bounds = LayoutBounds(c.sheet);

@@ -16,8 +16,10 @@
 #include "imaging/bitmap_ops.h"
 #include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
+#include "platform/ini_file.h"
 #include "platform/output_folder.h"
 #include "platform/skin_source.h"
+#include "text/playlist_text.h"
 #include "text/text_file.h"
 
 namespace skinslice::classic {
@@ -88,6 +90,8 @@ public:
   void ReadTexts() {
     if (const auto text = ReadText("viscolor.txt")) summary_.vis_colors = ReadVisColors(*text);
     if (const auto text = ReadText("region.txt")) summary_.regions = ReadRegions(*text);
+    // Parsed as for web/pledit.css, byte-order mark and all, so that the two agree.
+    if (const auto text = ReadText(kPlaylistTextName)) summary_.playlist_text = ReadPlaylistText(TMemIniFile::FromText(*text));
   }
 
   // Each cursor that reads, as cursors/<stem>.png; one that does not is left out with a warning.
@@ -114,7 +118,8 @@ public:
 
   void WriteStylesAndWindows(std::string_view title) {
     if (writing_) writing_(kClassicCssName);
-    WriteTextFile(output_, kClassicCssName, ClassicCss(present_, summary_.vis_colors, summary_.regions, summary_.cursors));
+    WriteTextFile(output_, kClassicCssName,
+                  ClassicCss(present_, summary_.vis_colors, summary_.regions, summary_.cursors, summary_.playlist_text));
     summary_.written.push_back(kClassicCssName);
     SheetBitmaps sheets{};
     for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
@@ -165,10 +170,12 @@ private:
     });
   }
 
-  // The real name of an input, noted in the summary.
+  // The real name of an input, noted in the summary unless it is one of the generic
+  // conversion's, listed among its inputs.
   std::optional<std::string> Found(std::string_view name) {
     auto real_name = source_.FindInputFile(std::string(name));
-    if (real_name) summary_.inputs_found.emplace_back(std::string(name), *real_name);
+    const bool generic = name == kPlaylistSheetName || name == kPlaylistTextName;
+    if (real_name && !generic) summary_.inputs_found.emplace_back(std::string(name), *real_name);
     return real_name;
   }
 
