@@ -229,9 +229,9 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
 std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions,
                        const std::vector<CursorInfo>& cursors, const PlaylistText& playlist) {
   std::string css;
-  // Room for the rules of every sprite and placement (about 39 KB with every sheet there), so that
+  // Room for the rules of every sprite and placement (about 46 KB with every sheet there), so that
   // appending rarely moves the text.
-  css.reserve(48 * 1024);
+  css.reserve(56 * 1024);
   css +=
       "/* The classic windows of this skin. Put a sprite on an element with two classes: its place,\n"
       "   .skin_at_<element>, and its picture, .skin_<sprite>. Thumbs move by translate() along\n"
