@@ -127,6 +127,11 @@ TEST(ClassicPlaylist, SheetSpritesWindowsAndTextValues) {
     if (c.pledit_txt) Put(dir / c.name / "pledit.txt", Bytes(*c.pledit_txt));
     args.push_back(c.name);
   }
+  // Pixel data cut short: the generic conversion says so, once.
+  std::vector<uint8_t> short_sheet = WriteBmp(Picture(280, 186, 5));
+  short_sheet.resize(short_sheet.size() - 3 * 280);
+  Put(dir / "short" / "pledit.bmp", short_sheet);
+  args.push_back("short");
   const RunResult run = RunSkinsliceBatch(dir.Path(), args);
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   std::map<std::string, nlohmann::json> records;
@@ -188,6 +193,8 @@ TEST(ClassicPlaylist, SheetSpritesWindowsAndTextValues) {
   const auto& small = records["cut-and-dropped-values"]["warnings"][2];
   EXPECT_EQ(small["file"], "pledit.bmp");
   EXPECT_TRUE(small["message"].get<std::string>().starts_with("pledit.bmp is 150 x 60: ")) << small["message"];
+  EXPECT_EQ(WarningCodes(records["short"]), (std::vector<std::string>{"short-pixel-data"})) << records["short"].dump();
+  EXPECT_TRUE(fs::exists(dir / "out" / "short" / "classic" / "pledit.png"));
   for (const char* name : {"missing-keys", "no-pledit-txt"}) {
     for (const auto& warning : records[name]["warnings"]) EXPECT_NE(warning["code"], "sheet-smaller-than-layout") << name;
   }

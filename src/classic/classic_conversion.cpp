@@ -65,7 +65,8 @@ public:
       const Sheet sheet = static_cast<Sheet>(i);
       const auto real_name = Found(SheetFileName(sheet));
       if (!real_name) continue;
-      std::optional<TBitmap> bitmap = ReadSheet(*real_name);
+      // The generic conversion has read pledit.bmp already, and said what there was to say of its bytes.
+      std::optional<TBitmap> bitmap = ReadSheet(*real_name, sheet != Sheet::kPledit);
       if (!bitmap) continue;
       present_[i] = true;
       summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap->Width(), bitmap->Height()});
@@ -151,12 +152,13 @@ private:
     return std::nullopt;
   }
 
-  // The sheet's pixels, or nothing with a warning.
-  std::optional<TBitmap> ReadSheet(const std::string& real_name) {
+  // The sheet's pixels, or nothing with a warning; tell_short: whether missing pixel data is
+  // worth a warning of its own.
+  std::optional<TBitmap> ReadSheet(const std::string& real_name, bool tell_short) {
     return ReadOrWarn(real_name, [&]() -> std::optional<TBitmap> {
       BmpDecodeInfo info;
       TBitmap bitmap = LoadBitmap32(source_, real_name, &info);
-      if (info.missing_bytes > 0) {
+      if (tell_short && info.missing_bytes > 0) {
         Warn("short-pixel-data", real_name,
              "the pixel data is " + std::to_string(info.missing_bytes) + " bytes shorter than the image");
       }
