@@ -311,6 +311,7 @@ TEST(TitleText, CellsOfCharacters) {
       {"\xC3\xA9\xC3\x9C\xC5\xBD", {"e", "u", "z"}},                         // é Ü Ž
       {"\xC3\x85\xC3\xA5\xC3\x96\xC3\xB6\xC3\x84\xC3\xA4", {"a_ring", "a_ring", "o_uml", "o_uml", "a_uml", "a_uml"}},
       {"\xC3\x9F\xC3\x86\xC5\x81\xC2\xA9", {"space", "space", "space", "space"}},  // ß Æ Ł ©
+      {"\xC5\xBF\xC5\xBE\xC5\xBF", {"s", "z", "s"}},                         // ſ ž ſ: long s is an s
       {"\xE2\x80\xA6?*", {"ellipsis", "question", "star"}},
       {"\t~`|;", {"space", "space", "space", "space", "space"}},
       {"\xFF" "a\xC3", {"space", "a", "space"}},                               // bytes outside UTF-8

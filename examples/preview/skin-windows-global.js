@@ -65,7 +65,7 @@
     "aaaaaaccccccccdd  eeeeeeeeeegggg" +  // U+0100
     "gggghh  iiiiiiiii   jjkk llllll " +  // U+0120
     "   nnnnnn   oooooo  rrrrrrssssss" +  // U+0140
-    "sstttt  uuuuuuuuuuuuwwyyyzzzzzz ";   // U+0160
+    "sstttt  uuuuuuuuuuuuwwyyyzzzzzzs";   // U+0160 (U+017F, long s, is an s by compatibility)
   const textCells = new Map([..."abcdefghijklmnopqrstuvwxyz0123456789"].map((ch) => [ch, ch]));
   for (const [chars, name] of [['"', "dquote"], ["@", "at"], [".", "period"], [":", "colon"], ["(", "lparen"],
     [")", "rparen"], ["-", "minus"], ["'", "apos"], ["!", "bang"], ["_", "underscore"], ["+", "plus"],

@@ -1,5 +1,6 @@
 #include "batch/skin_job.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,7 @@ private:
 };
 
 constexpr const char* kSkinJsonName = "skin.json";
+constexpr const char* kEarlierPageName = "index.html";  // the gallery's page of the skin
 
 void Fail(SkinRecord& record, const Exception& error, const std::string& file) {
   record.outcome = Outcome::kFailed;
@@ -149,7 +151,34 @@ void ConvertFrom(const SkinSource& source, SkinRecord& record, const SkinFolder&
 
 constexpr size_t kMaxFolderRecordBytes = size_t{16} << 20;
 
-FolderState ExamineFolder(int outdir, const std::string& name, const std::string& display_path) {
+// The names a version before skin.json wrote in a skin's folder: web/, classic/ and, with the
+// gallery, the skin's page.
+bool HoldsOnlyEarlierOutput(int folder) {
+  const int listing_fd = ::dup(folder);
+  DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    if (listing_fd >= 0) ::close(listing_fd);
+    return false;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, &::closedir);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) return errno == 0;  // a listing that fails says nothing
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool expected = ((name == kOutputDirectory || name == classic::kClassicDirectory) && S_ISDIR(st.st_mode)) ||
+                          (name == kEarlierPageName && S_ISREG(st.st_mode));
+    if (!expected) return false;
+  }
+}
+
+FolderState ExamineFolder(const SkinInput& input, const JobPlace& place) {
+  const int outdir = place.outdir;
+  const std::string& name = input.name;
+  const std::string display_path = place.outdir_path + "/" + name;
   struct stat st {};
   if (::fstatat(outdir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {};
@@ -164,7 +193,11 @@ FolderState ExamineFolder(int outdir, const std::string& name, const std::string
   const OwnedDescriptor folder(fd);
   const std::optional<std::string> text = ReadSmallFile(fd, kFolderRecordName, kMaxFolderRecordBytes);
   std::optional<FolderRecord> record = text ? ParseFolderRecord(*text) : std::nullopt;
-  if (!record) return {FolderState::Kind::kForeign, std::nullopt};
+  if (!record) {
+    const bool earlier = place.earlier != nullptr && place.earlier->Names(name, input.source) &&
+                         HoldsOnlyEarlierOutput(fd);
+    return {earlier ? FolderState::Kind::kEarlier : FolderState::Kind::kForeign, std::nullopt};
+  }
   return {FolderState::Kind::kOurs, std::move(record)};
 }
 
@@ -235,7 +268,8 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
     if (state.kind == FolderState::Kind::kNotAFolder) {
       Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
     }
-    ConvertIntoNewFolder(source, record, place, settings.conversion, index, state.kind == FolderState::Kind::kOurs);
+    const bool replace = state.kind == FolderState::Kind::kOurs || state.kind == FolderState::Kind::kEarlier;
+    ConvertIntoNewFolder(source, record, place, settings.conversion, index, replace);
   };
   if (read.input->kind == SkinKind::kArchive) {
     const ArchiveSource source = ArchiveSource::FromFile(read.input->source, settings.conversion.classic);
@@ -264,7 +298,7 @@ ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
   ReadInput read;
   read.input = &input;
   try {
-    read.outdir_folder = ExamineFolder(place.outdir, input.name, place.outdir_path + "/" + input.name);
+    read.outdir_folder = ExamineFolder(input, place);
   } catch (...) {
     read.outdir_folder_error = std::current_exception();
   }

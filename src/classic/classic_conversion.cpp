@@ -110,7 +110,12 @@ public:
       const std::string stem(SheetStem(name));
       const std::string file = std::string(kCursorDirectory) + "/" + stem + ".png";
       if (writing_) writing_(file);
-      SaveClassicPngWithAlpha(cursor->bitmap, *cursors_output_, stem + ".png");
+      // An alpha channel of its own keeps its partial transparency; a mask is all or nothing.
+      if (cursor->own_alpha) {
+        SaveClassicRgbaPng(cursor->bitmap, *cursors_output_, stem + ".png");
+      } else {
+        SaveClassicPngWithAlpha(cursor->bitmap, *cursors_output_, stem + ".png");
+      }
       summary_.written.push_back(file);
       summary_.cursors.push_back(CursorInfo{stem, cursor->bitmap.Width(), cursor->bitmap.Height(), cursor->hotspot_x,
                                             cursor->hotspot_y});

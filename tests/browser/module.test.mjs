@@ -266,6 +266,23 @@ describe("the module over a loopback server", () => {
     await page.close();
   });
 
+  test("a long s (ſ) in a title shows the pixels of an s", async () => {
+    const { page, problems } = await openPage(`${server.base}/readme.html`);
+    await page.waitForFunction(() => window.skin);
+    const shotOf = async (title) => {
+      await page.evaluate((t) => window.skin.set({ title: t }), title);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      return Buffer.from(decodePng(await page.locator('#player [data-element="main_title_text"]').screenshot()).data);
+    };
+    const longS = await shotOf("Cla\u017f\u017f");
+    const s = await shotOf("Class");
+    const blank = await shotOf("Cla  ");
+    assert.ok(!s.equals(blank), "an s is not a space in this skin's text.bmp");
+    assert.ok(longS.equals(s), "\u017f as s");
+    checkNoProblems(problems);
+    await page.close();
+  });
+
   test("the visualizer draws only viscolor.txt's colours and changes with the sound; a click changes its mode", async () => {
     const { page, problems } = await openPage(`${server.base}/readme.html`);
     await page.waitForFunction(() => window.skin);
