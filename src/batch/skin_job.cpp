@@ -16,6 +16,7 @@
 #include "batch/batch_errors.h"
 #include "batch/folder_record.h"
 #include "batch/outdir_files.h"
+#include "batch/published_archive.h"
 #include "batch/skin_json.h"
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
@@ -85,6 +86,9 @@ public:
     const OwnedDescriptor closer(parent);
     return OutputFolder::FromDescriptor(MakeFolderIn(parent, inner, path + "/" + inner), path + "/" + inner);
   }
+
+  // The input archive at source, placed as name (PlaceArchive).
+  void PlaceArchiveCopy(const std::string& source, const std::string& name) const { PlaceArchive(source, fd_, name, path_); }
 
 private:
   std::string path_;
@@ -198,13 +202,20 @@ private:
 };
 
 // Converts into a new folder, marks it with skin.json and puts it in place of the old one.
-void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const JobPlace& place,
+void ConvertIntoNewFolder(const SkinSource& source, const SkinInput& input, SkinRecord& record, const JobPlace& place,
                           const ConversionSettings& settings, size_t index, bool replace) {
   const std::string path = place.outdir_path + "/" + record.name;
   NewFolder made(place, index);
   {
     const SkinFolder folder(made.TakeDescriptor(), path);
     ConvertFrom(source, record, folder, settings.classic);
+    // The archive of a converted skin, for the gallery's link to it; a folder input has none.
+    if (settings.archive && input.kind == SkinKind::kArchive && record.outcome == Outcome::kConverted) {
+      if (const std::optional<std::string> name = PublishedArchiveName(input.source)) {
+        folder.PlaceArchiveCopy(input.source, *name);
+        record.archive = *name;
+      }
+    }
     // Last: the folder is complete. Without it the folder would pass for somebody else's, so
     // when it cannot be written the folder is not put in place.
     folder.WriteWhole(kFolderRecordName, FolderRecordJson(record, settings));
@@ -235,17 +246,21 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
     if (state.kind == FolderState::Kind::kNotAFolder) {
       Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
     }
-    ConvertIntoNewFolder(source, record, place, settings.conversion, index, state.kind == FolderState::Kind::kOurs);
+    ConvertIntoNewFolder(source, *read.input, record, place, settings.conversion, index,
+                         state.kind == FolderState::Kind::kOurs);
   };
   if (read.input->kind == SkinKind::kArchive) {
-    const ArchiveSource source = ArchiveSource::FromFile(read.input->source, settings.conversion.classic);
+    const ArchiveSource source =
+        ArchiveSource::FromFile(read.input->source, settings.conversion.classic, settings.conversion.texts);
     if (!source.HoldsAnyInput()) {
       record.outcome = Outcome::kNotASkin;
       return;
     }
+    record.texts = source.Texts();
     convert(source);
   } else {
     if (read.folder_error) std::rethrow_exception(read.folder_error);
+    if (settings.conversion.texts) record.texts = read.folder->Texts();
     convert(*read.folder);
   }
 }
@@ -260,7 +275,7 @@ std::optional<Digests> RecordedDigests(const ReadInput& read) {
 
 }  // namespace
 
-ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
+ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place, bool texts) {
   ReadInput read;
   read.input = &input;
   try {
@@ -274,7 +289,7 @@ ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
       read.digests = FileDigests(input.source, recorded);
     } else {
       try {
-        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source));
+        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source), texts);
         read.digests = read.folder->Digest(recorded);
       } catch (const Exception&) {
         read.folder.reset();
