@@ -20,7 +20,7 @@ struct ConversionSettings {
   std::string version;  // the program's
   bool classic = true;  // classic/ written (no --no-classic)
   bool texts = true;    // the maker's texts kept (no --no-texts)
-  bool archive = false; // the input archive placed in the folder (--gallery)
+  bool archive = false; // the input archive placed in the folder (--gallery, archive inputs only)
   bool operator==(const ConversionSettings&) const = default;
 };
 

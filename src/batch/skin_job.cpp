@@ -210,7 +210,7 @@ void ConvertIntoNewFolder(const SkinSource& source, const SkinInput& input, Skin
     const SkinFolder folder(made.TakeDescriptor(), path);
     ConvertFrom(source, record, folder, settings.classic);
     // The archive of a converted skin, for the gallery's link to it; a folder input has none.
-    if (settings.archive && input.kind == SkinKind::kArchive && record.outcome == Outcome::kConverted) {
+    if (settings.archive && record.outcome == Outcome::kConverted) {
       if (const std::optional<std::string> name = PublishedArchiveName(input.source)) {
         folder.PlaceArchiveCopy(input.source, *name);
         record.archive = *name;
@@ -229,7 +229,10 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
   const std::string path = place.outdir_path + "/" + record.name;
   if (read.outdir_folder_error) std::rethrow_exception(read.outdir_folder_error);
   const FolderState& state = read.outdir_folder.value();
-  if (!settings.force && CanKeep(state, read.digests, settings.conversion)) {
+  // Only an archive is placed in its folder: for a folder input the option changes nothing.
+  ConversionSettings conversion = settings.conversion;
+  conversion.archive = conversion.archive && read.input->kind == SkinKind::kArchive;
+  if (!settings.force && CanKeep(state, read.digests, conversion)) {
     SkinRecord kept = *state.record->record;
     kept.name = record.name;
     kept.source = record.source;
@@ -246,7 +249,7 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
     if (state.kind == FolderState::Kind::kNotAFolder) {
       Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
     }
-    ConvertIntoNewFolder(source, *read.input, record, place, settings.conversion, index,
+    ConvertIntoNewFolder(source, *read.input, record, place, conversion, index,
                          state.kind == FolderState::Kind::kOurs);
   };
   if (read.input->kind == SkinKind::kArchive) {
