@@ -931,7 +931,8 @@ describe("a skin's texts and archive", () => {
   // The archive's bytes behind a link, over the server or from disk.
   async function linkedBytes(page, href) {
     const url = new URL(href, page.url());
-    if (url.protocol === "file:") return fs.readFileSync(fileURLToPath(url));
+    // A file URL's path as bytes: a name that is not UTF-8 is no string.
+    if (url.protocol === "file:") return fs.readFileSync(pathBytes(url.pathname));
     const response = await page.request.get(url.href);
     assert.equal(response.status(), 200, url.href);
     return Buffer.from(await response.body());
