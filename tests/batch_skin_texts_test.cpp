@@ -202,6 +202,8 @@ TEST(BatchTexts, AFolderKeepsTheTextsAtItsTopInByteOrder) {
   fs::create_directories(root / "skin" / "sub");
   WriteText(root / "skin" / "sub" / "notes.txt", "deeper");
   fs::create_directories(root / "skin" / "folder.txt");  // a folder named like a text
+  WriteText(root / "private", "not the skin's");
+  fs::create_symlink(root / "private", root / "skin" / "linked.txt");  // a link is never followed
   const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   const Json folder = ReadJson(root / "out" / "skin" / "skin.json");

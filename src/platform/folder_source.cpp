@@ -151,7 +151,7 @@ std::vector<std::string> FolderSource::RegularFileNames() const {
     if (entry->d_type == DT_DIR || name == "." || name == "..") continue;
     if (entry->d_type != DT_REG) {
       struct stat st {};
-      if (::fstatat(fd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     }
     names.push_back(name);
   }
@@ -163,7 +163,7 @@ std::optional<std::vector<uint8_t>> FolderSource::ReadFileStart(const std::strin
                                                                 bool& longer) const {
   longer = false;
   // O_NONBLOCK: a pipe put in the file's place between listing and opening must not hang the run.
-  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   const OwnedDescriptor closer(fd);
   struct stat st {};
