@@ -176,7 +176,7 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
     names = ListEntryNames(listing.get(), display_name);
   }
   auto choice = ChooseInputEntries(names);
-  std::vector<bool> text_entries = texts ? ChooseTextEntries(names, choice) : std::vector<bool>(names.size(), false);
+  const std::vector<bool> text_entries = texts ? ChooseTextEntries(names, choice) : std::vector<bool>(names.size(), false);
 
   ArchiveSource source;
   if (!classic) {
@@ -190,6 +190,7 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
     if (index && (!last || *index > *last)) last = index;
   }
   if (!last) return source;
+  // The one pass goes on to the last text, if that lies after the last chosen entry.
   for (size_t index = names.size(); index > *last + 1; --index) {
     if (text_entries[index - 1]) {
       last = index - 1;

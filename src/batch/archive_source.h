@@ -1,5 +1,6 @@
 // A skin in a zip archive (.wsz, .zip): the entries that stand for the input names (the six of
-// the generic sheets and the classic windows' files), read into memory. Nothing is ever extracted to disk.
+// the generic sheets and the classic windows' files), and the start of its maker's texts, read
+// into memory. Nothing is ever extracted to disk.
 #pragma once
 
 #include <array>
