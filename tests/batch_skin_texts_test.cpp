@@ -16,6 +16,7 @@
 #include "batch/text_decoding.h"
 #include "support/batch/batch_fixtures.h"
 #include "support/batch/zip_builder.h"
+#include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test::batch_skin_texts_test {
@@ -189,6 +190,21 @@ TEST(BatchTexts, AnArchiveKeepsItsTextsInArchiveOrder) {
   const Json record = ReadReport(root / "out").at(0);
   EXPECT_FALSE(record.contains("texts"));
   EXPECT_EQ(ReadText(root / "out" / "report.jsonl").find("by me"), std::string::npos);
+}
+
+// An entry marked encrypted cannot be read: that text is left out, the skin and the texts after
+// it are not.
+TEST(BatchTexts, ATextThatCannotBeReadIsLeftOut) {
+  std::vector<ZipItem> items = {{"readme.txt", B("locked")}, {"notes.txt", B("open")}};
+  for (const auto& [name, bytes] : Sample({"gen.bmp", "pledit.txt"})) items.push_back({name, bytes});
+  PlainZip zip = WritePlainZip(items, ZipMethod::kStore);
+  PatchU16(zip.bytes, zip.local_headers[0] + kLocalFlagsField, 1);  // bit 0: encrypted
+  PatchU16(zip.bytes, zip.central_headers[0] + kCentralFlagsField, 1);
+  TempDir root;
+  WriteBytes(root / "skin.wsz", zip.bytes);
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(Rows(ReadJson(root / "out" / "skin" / "skin.json")["texts"]), (Rows_{{"notes.txt", "open", false}}));
 }
 
 TEST(BatchTexts, AFolderKeepsTheTextsAtItsTopInByteOrder) {
