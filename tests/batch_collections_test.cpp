@@ -140,7 +140,7 @@ TEST(BatchIdentity, AConvertedArchiveCarriesItsDigestsEverywhere) {
   }
   EXPECT_EQ(folder["program"], "skinslice-batch");
   EXPECT_EQ(folder["file"], "skin.wsz");
-  EXPECT_EQ(folder["options"], Json({{"classic", true}}));
+  EXPECT_EQ(folder["options"], Json({{"classic", true}, {"texts", true}, {"archive", true}}));
   EXPECT_EQ(folder["outcome"], "converted");
 }
 

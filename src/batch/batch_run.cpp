@@ -276,7 +276,8 @@ int RunBatch(const BatchOptions& options) {
     }
   } work_closer{outdir, work};
   const JobPlace place{outdir, outdir_path, work, outdir_path + "/" + kWorkFolderName, &earlier};
-  const JobSettings settings{ConversionSettings{options.version, options.classic}, options.force};
+  const JobSettings settings{ConversionSettings{options.version, options.classic, options.texts, options.gallery},
+                             options.force};
 
   // --gallery: the pages and the skins' data, written beside the report as it is.
   std::optional<Gallery> gallery;
@@ -321,7 +322,7 @@ int RunBatch(const BatchOptions& options) {
       while (!g_interrupted.load()) {
         const size_t index = next_input.fetch_add(1);
         if (index >= inputs.size()) break;
-        const ReadInput read = ReadSkinInput(inputs[index], place);
+        const ReadInput read = ReadSkinInput(inputs[index], place, options.texts);
         const std::optional<size_t> first = first_inputs.Register(index, read.digests);
         collector.Put(index, first ? DuplicateRecord(read, inputs[*first].name) : ConvertSkinInput(read, place, settings, index));
       }

@@ -17,6 +17,7 @@
 #include "batch/batch_errors.h"
 #include "batch/folder_record.h"
 #include "batch/outdir_files.h"
+#include "batch/published_archive.h"
 #include "batch/skin_json.h"
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
@@ -86,6 +87,9 @@ public:
     const OwnedDescriptor closer(parent);
     return OutputFolder::FromDescriptor(MakeFolderIn(parent, inner, path + "/" + inner), path + "/" + inner);
   }
+
+  // The input archive at source, placed as name (PlaceArchive).
+  void PlaceArchiveCopy(const std::string& source, const std::string& name) const { PlaceArchive(source, fd_, name, path_); }
 
 private:
   std::string path_;
@@ -231,13 +235,20 @@ private:
 };
 
 // Converts into a new folder, marks it with skin.json and puts it in place of the old one.
-void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const JobPlace& place,
+void ConvertIntoNewFolder(const SkinSource& source, const SkinInput& input, SkinRecord& record, const JobPlace& place,
                           const ConversionSettings& settings, size_t index, bool replace) {
   const std::string path = place.outdir_path + "/" + record.name;
   NewFolder made(place, index);
   {
     const SkinFolder folder(made.TakeDescriptor(), path);
     ConvertFrom(source, record, folder, settings.classic);
+    // The archive of a converted skin, for the gallery's link to it; a folder input has none.
+    if (settings.archive && record.outcome == Outcome::kConverted) {
+      if (const std::optional<std::string> name = PublishedArchiveName(input.source)) {
+        folder.PlaceArchiveCopy(input.source, *name);
+        record.archive = *name;
+      }
+    }
     // Last: the folder is complete. Without it the folder would pass for somebody else's, so
     // when it cannot be written the folder is not put in place.
     folder.WriteWhole(kFolderRecordName, FolderRecordJson(record, settings));
@@ -251,7 +262,10 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
   const std::string path = place.outdir_path + "/" + record.name;
   if (read.outdir_folder_error) std::rethrow_exception(read.outdir_folder_error);
   const FolderState& state = read.outdir_folder.value();
-  if (!settings.force && CanKeep(state, read.digests, settings.conversion)) {
+  // Only an archive is placed in its folder: for a folder input the option changes nothing.
+  ConversionSettings conversion = settings.conversion;
+  conversion.archive = conversion.archive && read.input->kind == SkinKind::kArchive;
+  if (!settings.force && CanKeep(state, read.digests, conversion)) {
     SkinRecord kept = *state.record->record;
     kept.name = record.name;
     kept.source = record.source;
@@ -269,17 +283,20 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
       Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
     }
     const bool replace = state.kind == FolderState::Kind::kOurs || state.kind == FolderState::Kind::kEarlier;
-    ConvertIntoNewFolder(source, record, place, settings.conversion, index, replace);
+    ConvertIntoNewFolder(source, *read.input, record, place, conversion, index, replace);
   };
   if (read.input->kind == SkinKind::kArchive) {
-    const ArchiveSource source = ArchiveSource::FromFile(read.input->source, settings.conversion.classic);
+    const ArchiveSource source =
+        ArchiveSource::FromFile(read.input->source, settings.conversion.classic, settings.conversion.texts);
     if (!source.HoldsAnyInput()) {
       record.outcome = Outcome::kNotASkin;
       return;
     }
+    record.texts = source.Texts();
     convert(source);
   } else {
     if (read.folder_error) std::rethrow_exception(read.folder_error);
+    if (settings.conversion.texts) record.texts = read.folder->Texts();
     convert(*read.folder);
   }
 }
@@ -294,7 +311,7 @@ std::optional<Digests> RecordedDigests(const ReadInput& read) {
 
 }  // namespace
 
-ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
+ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place, bool texts) {
   ReadInput read;
   read.input = &input;
   try {
@@ -308,7 +325,7 @@ ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
       read.digests = FileDigests(input.source, recorded);
     } else {
       try {
-        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source));
+        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source), texts);
         read.digests = read.folder->Digest(recorded);
       } catch (const Exception&) {
         read.folder.reset();

@@ -921,3 +921,90 @@ describe("a gallery opened while the batch runs, with an earlier run's chunks be
     });
   }
 });
+
+// ---- A skin's texts and its archive --------------------------------------------------------------
+// run.sh packs each archive with a readme.txt holding the archive's name, and the markup skin also
+// with notes.txt holding "<b>x</b>": the skin's page shows them under the windows as text, each under
+// its file name, as skin.json records them; and a converted archive's card and page link to the
+// archive in the skin's folder, over a server and from disk.
+describe("a skin's texts and archive", () => {
+  const skinFolder = (name) => Buffer.concat([Buffer.from(galleryDir + "/"), folderBytes.get(name)]);
+  const skinJson = (name) => JSON.parse(fs.readFileSync(Buffer.concat([skinFolder(name), Buffer.from("/skin.json")]), "utf8"));
+  const shownTexts = (page) => page.$$eval("#skin-texts-list figure", (figures) => figures.map((f) => ({
+    file: f.querySelector("figcaption").textContent, text: f.querySelector("pre").textContent,
+    wrap: getComputedStyle(f.querySelector("pre")).whiteSpace, elements: f.querySelector("pre").children.length,
+  })));
+
+  test("the page shows the skin's texts as text, under the windows", async () => {
+    const base = await served();
+    const { page, problems } = await openPage(`${base}/${segment(folderBytes.get(markupName))}/index.html`, { waitForData: false });
+    await page.waitForLoadState("load");
+    const recorded = skinJson(markupName).texts;
+    assert.deepEqual(recorded.map((t) => t.file), ["readme.txt", "notes.txt"]);
+    assert.equal(recorded[1].text, "<b>x</b>\nsecond line");
+    const shown = await shownTexts(page);
+    assert.deepEqual(shown, recorded.map((t) => ({ file: t.file, text: t.text, wrap: "pre-wrap", elements: 0 })));
+    assert.equal(await page.locator("#skin-texts-list b, #skin-texts-list img, body img[src='x']").count(), 0);
+    // Under the windows, before the pieces.
+    const order = await page.evaluate(() => {
+      const texts = document.getElementById("skin-texts-list");
+      const follows = (a, b) => Boolean(a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING);
+      return [follows(document.querySelector(".windows"), texts), follows(texts, document.querySelector("section.sheet"))];
+    });
+    assert.deepEqual(order, [true, true]);
+    checkNoProblems(problems);
+    await page.close();
+  });
+
+  test("a skin without texts shows none", async () => {
+    const base = await served();
+    const { page, problems } = await openPage(`${base}/no-video/index.html`, { waitForData: false });
+    await page.waitForLoadState("load");
+    assert.deepEqual(skinJson("no-video").texts, []);
+    assert.equal(await page.locator("#skin-texts-list").count(), 0);
+    checkNoProblems(problems);
+    await page.close();
+  });
+
+  // The archive's bytes behind a link, over the server or from disk.
+  async function linkedBytes(page, href) {
+    const url = new URL(href, page.url());
+    // A file URL's path as bytes: a name that is not UTF-8 is no string.
+    if (url.protocol === "file:") return fs.readFileSync(pathBytes(url.pathname));
+    const response = await page.request.get(url.href);
+    assert.equal(response.status(), 200, url.href);
+    return Buffer.from(await response.body());
+  }
+
+  for (const where of ["served", "file"]) {
+    test(`the card and the page of a converted archive link to it (${where})`, async () => {
+      const base = where === "served" ? await served() : null;
+      const galleryUrl = base ? `${base}/index.html` : pathToFileURL(path.join(galleryDir, "index.html")).href;
+      const { page, problems } = await openPage(galleryUrl);
+      const archives = report.filter((r) => r.outcome === "converted" && /\.wsz$/.test(r.source));
+      assert.ok(archives.length >= 4, "the collection has converted archives");
+      const folders = report.filter((r) => r.outcome === "converted" && !/\.wsz$/.test(r.source));
+      for (const r of [...archives, ...folders]) {
+        const index = report.indexOf(r);
+        await setFilter(page, "", "all");
+        const card = page.locator(`#cards .card[data-index="${index}"]`);
+        await card.scrollIntoViewIfNeeded();
+        const links = await card.locator("a.archive").evaluateAll((as) => as.map((a) => a.href));
+        // The input, by the bytes of its name (the report's may have replaced some): the folder's name and ".wsz".
+        const input = Buffer.concat([Buffer.from(path.dirname(r.source) + "/"), folderBytes.get(r.name), Buffer.from(".wsz")]);
+        const expected = archives.includes(r) ? [fs.readFileSync(input)] : [];
+        assert.equal(links.length, expected.length, `${r.name}: card link`);
+        for (const href of links) assert.ok((await linkedBytes(page, href)).equals(expected[0]), `${r.name}: card link's bytes`);
+      }
+      // The page of one, opened from its card, links to the same file.
+      const sample = report.find((r) => r.name === "sample");
+      await Promise.all([page.waitForURL("**/sample/index.html"), page.click(`#cards .card[data-index="${report.indexOf(sample)}"]`)]);
+      await page.waitForLoadState("load");
+      const pageLink = await page.locator("nav a.archive-link").evaluate((a) => a.href);
+      assert.ok((await linkedBytes(page, pageLink)).equals(fs.readFileSync(sample.source)), "page link's bytes");
+      assert.equal(await page.locator("nav a.archive-link").textContent(), "Download sample.wsz");
+      checkNoProblems(problems);
+      await page.close();
+    });
+  }
+});
