@@ -116,9 +116,9 @@ awk -v web="$web_list" -v classic="$classic_list" '
   index($0, "<script id=\"classic-files\" type=\"application/json\">null</script>") { sub(/>null</, ">" classic "<"); found++ }
   { print }
   END { exit found != 2 }
-' "$root/examples/preview/index.html" >"$page" || { echo "$0: the page has no place for the file lists" >&2; exit 1; }
-cp "$root/examples/preview/preview.css" "$root/examples/preview/preview.js" "$root/examples/preview/skin-windows.js" \
-  "$root/examples/preview/skin-windows-global.js" "$skin/"
+' "$root/browser/preview/index.html" >"$page" || { echo "$0: the page has no place for the file lists" >&2; exit 1; }
+cp "$root/browser/preview/preview.css" "$root/browser/preview/preview.js" "$root/browser/module/skin-windows.js" \
+  "$root/browser/module/skin-windows-global.js" "$skin/"
 echo "$page"
 
 if [[ -n $screenshot ]]; then
