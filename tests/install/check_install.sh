@@ -56,7 +56,7 @@ same_lines "installed tree" "$expected_tree" "$(cd "$prefix" && find . ! -type d
 cmp -s "$root/LICENSE" "$prefix/share/doc/skinslice/LICENSE" || fail "installed LICENSE differs from the repository's"
 cmp -s "$root/README.md" "$prefix/share/doc/skinslice/README.md" || fail "installed README.md differs from the repository's"
 for module in skin-windows.js skin-windows-global.js; do
-  cmp -s "$root/browser/module/$module" "$prefix/share/skinslice/$module" || fail "installed $module differs from the repository's"
+  cmp -s "$build/browser/$module" "$prefix/share/skinslice/$module" || fail "installed $module differs from the one the build joined"
 done
 
 mkdir "$work/skin"
