@@ -21,6 +21,9 @@ set(skin_windows_parts
 )
 set(skin_windows_dir ${PROJECT_BINARY_DIR}/browser)
 set(skin_windows_files ${skin_windows_dir}/skin-windows.js ${skin_windows_dir}/skin-windows-global.js)
+# Its type declarations, written by hand beside the parts: copied beside the joined files and
+# installed with them (the batch does not write them into OUTDIR/assets/).
+set(skin_windows_types ${skin_windows_dir}/skin-windows.d.ts)
 list(TRANSFORM skin_windows_parts PREPEND ${PROJECT_SOURCE_DIR}/browser/module/ OUTPUT_VARIABLE skin_windows_part_paths)
 list(JOIN skin_windows_parts "," skin_windows_part_names)
 set(join_script ${PROJECT_SOURCE_DIR}/cmake/join_files.cmake)
@@ -32,4 +35,9 @@ add_custom_command(OUTPUT ${skin_windows_files}
   DEPENDS ${skin_windows_part_paths} ${join_script}
   COMMENT "Joining the module skin-windows.js"
   VERBATIM)
-add_custom_target(skin_windows ALL DEPENDS ${skin_windows_files})
+add_custom_command(OUTPUT ${skin_windows_types}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/browser/module/skin-windows.d.ts ${skin_windows_types}
+  DEPENDS ${PROJECT_SOURCE_DIR}/browser/module/skin-windows.d.ts
+  COMMENT "Copying the module's type declarations"
+  VERBATIM)
+add_custom_target(skin_windows ALL DEPENDS ${skin_windows_files} ${skin_windows_types})

@@ -196,6 +196,7 @@ async function mountSkin(container, classicUrl, options = {}) {
     },
     on: core.on,
     attach(element) {
+      if (!(element instanceof HTMLMediaElement)) throw new TypeError("skin.attach: the argument must be an audio or video element");
       detachMedia?.();
       media = element;
       detachMedia = attachMedia(core, element);
