@@ -967,52 +967,55 @@ describe("the filter finds skins by the words of their texts, reading only the p
   });
 });
 
-// A chunk read while the batch wrote its last line: the page reads it again and ends with every skin.
+// A chunk read while the batch wrote its last line: the page reads it again and ends with every
+// skin; chunk 0, which the page names itself, and a later one.
 describe("a chunk read with half a line", () => {
   const records = madeUpRecords(1400, segment(folderBytes.get("sample")));
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-half-line-"));
-  const index1 = chunkFiles(records)["/assets/gallery-index-1.js"];
-  const half = index1.length - 40;  // within the last skin's line
+  const data = { ...chunkFiles(records), ...searchFiles(records) };
 
-  after(() => fs.rmSync(dir, { recursive: true, force: true }));
-
-  test("the page reads the chunk again once the line is whole, and shows every skin", async () => {
-    fs.mkdirSync(path.join(dir, "assets"));
-    fs.copyFileSync(path.join(galleryDir, "index.html"), path.join(dir, "index.html"));
-    for (const shared of ["gallery.js", "gallery.css", "gallery-search.js"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
-    for (const [file, text] of Object.entries({ ...chunkFiles(records), ...searchFiles(records) })) fs.writeFileSync(path.join(dir, file), text);
-    fs.writeFileSync(path.join(dir, "assets", "gallery-index-1.js"), index1.slice(0, half));
-    // The folder, and the small collection's gallery for the skins' images.
-    const server = http.createServer((req, res) => {
-      const pathname = new URL(req.url, "http://127.0.0.1").pathname;
-      const bytes = pathBytes(pathname);
-      const file = [dir, galleryDir].map((root) => bytes && Buffer.concat([Buffer.from(root), bytes]))
-        .find((f) => f && fs.statSync(f, { throwIfNoEntry: false })?.isFile());
-      if (!file) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": contentTypes[path.extname(pathname)] ?? "application/octet-stream" });
-      res.end(fs.readFileSync(file));
+  for (const chunk of [0, 1]) {
+    test(`chunk ${chunk}: the page reads it again once the line is whole, and shows every skin`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-half-line-"));
+      const name = `gallery-index-${chunk}.js`;
+      const whole = data[`/assets/${name}`];
+      const half = whole.lastIndexOf("S(") + 30;  // within the chunk's last skin
+      fs.mkdirSync(path.join(dir, "assets"));
+      fs.copyFileSync(path.join(galleryDir, "index.html"), path.join(dir, "index.html"));
+      for (const shared of ["gallery.js", "gallery.css", "gallery-search.js"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
+      for (const [file, text] of Object.entries(data)) fs.writeFileSync(path.join(dir, file), text);
+      fs.writeFileSync(path.join(dir, "assets", name), whole.slice(0, half));
+      // The folder, and the small collection's gallery for the skins' images.
+      const server = http.createServer((req, res) => {
+        const pathname = new URL(req.url, "http://127.0.0.1").pathname;
+        const bytes = pathBytes(pathname);
+        const file = [dir, galleryDir].map((root) => bytes && Buffer.concat([Buffer.from(root), bytes]))
+          .find((f) => f && fs.statSync(f, { throwIfNoEntry: false })?.isFile());
+        if (!file) {
+          res.writeHead(404).end();
+          return;
+        }
+        res.writeHead(200, { "content-type": contentTypes[path.extname(pathname)] ?? "application/octet-stream" });
+        res.end(fs.readFileSync(file));
+      });
+      await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+      servers.push(server);
+      const page = await context.newPage();
+      const errors = [];
+      page.on("pageerror", (e) => errors.push(String(e)));
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      const reads = [];
+      page.on("requestfinished", (r) => { if (r.url().includes(name)) reads.push(r.url()); });
+      const firstRead = page.waitForEvent("requestfinished", (r) => r.url().includes(name));
+      await page.goto(`http://127.0.0.1:${server.address().port}/index.html`, { waitUntil: "commit" });
+      await firstRead;
+      // The rest of the line, and of the chunk, once the page has read the half.
+      fs.appendFileSync(path.join(dir, "assets", name), whole.slice(half));
+      await allRead(page);
+      assert.equal(await page.textContent("#summary"), expectedSummary(cardsOf(records)));
+      assert.ok(reads.length >= 2, `${name} read ${reads.length} times`);
+      assert.deepEqual(errors, []);
+      await page.close();
+      fs.rmSync(dir, { recursive: true, force: true });
     });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    servers.push(server);
-    const root = { base: `http://127.0.0.1:${server.address().port}` };
-    const page = await context.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    const reads = [];
-    page.on("requestfinished", (r) => { if (r.url().includes("gallery-index-1.js")) reads.push(r.url()); });
-    const firstRead = page.waitForEvent("requestfinished", (r) => r.url().includes("gallery-index-1.js"));
-    await page.goto(`${root.base}/index.html`, { waitUntil: "domcontentloaded" });
-    await firstRead;
-    // The rest of the line, once the page has read the half.
-    fs.appendFileSync(path.join(dir, "assets", "gallery-index-1.js"), index1.slice(half));
-    await allRead(page);
-    assert.equal(await page.textContent("#summary"), expectedSummary(cardsOf(records)));
-    assert.ok(reads.length >= 2, `chunk 1 read ${reads.length} times`);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+  }
 });
