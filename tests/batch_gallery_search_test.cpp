@@ -240,25 +240,49 @@ TEST(SearchIndex, EveryWordPointsAtItsSkinsAndAPieceHoldingItWhateverTheBytes) {
   EXPECT_EQ(index.bucket_chunks.at(batch::SearchBucketOf("darker")), (std::set<size_t>{0, 1, 2}));
 }
 
+// What a page finds at any moment: the word "common" of every skin of every chunk the data
+// links, none of a chunk still being filled (its words wait for its end). Checked before and after
+// every write to an index chunk, where the links are.
+fs::path g_outdir;
+size_t g_checks = 0;
+void CheckLinkedChunksSearchable() {
+  const size_t linked = ReadGalleryData(g_outdir).chunk_skins.size() - 1;
+  const ReadIndex index = ReadSearch(g_outdir);
+  std::set<size_t> lines;
+  if (index.words.contains("common")) {
+    for (const auto& [line, piece] : index.words.at("common")) lines.insert(line);
+  }
+  for (size_t line = 0; line < linked * 3; ++line) EXPECT_TRUE(lines.contains(line)) << line << " of a linked chunk";
+  // The chunk closing may have its words written just before its link; the next, not yet.
+  EXPECT_TRUE(lines.empty() || *lines.rbegin() < (linked + 1) * 3) << *lines.rbegin();
+  ++g_checks;
+}
+
+ssize_t CheckingWrite(int fd, const void* data, size_t size) {
+  char target[4096];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  const bool index = length > 0 && std::string(target, static_cast<size_t>(length)).find("/assets/gallery-index-") != std::string::npos;
+  if (index) CheckLinkedChunksSearchable();
+  const ssize_t written = ::write(fd, data, size);
+  if (index) CheckLinkedChunksSearchable();
+  return written;
+}
+
 TEST(SearchIndex, AChunksWordsAreWrittenBeforeTheNextChunkIsLinked) {
   TempDir dir;
+  g_outdir = dir.Path();
+  g_checks = 0;
   const GalleryIn outdir(dir.Path());
   batch::Gallery gallery(outdir.fd(), "OUT", 3);
   ASSERT_FALSE(gallery.Failed()) << gallery.Error();
   for (size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &CheckingWrite, nullptr));
     ASSERT_TRUE(gallery.Add(TextRecord(i, {{"r.txt", "word" + std::to_string(i) + " common\n", false}})));
-    // What a page finds now: the words of every chunk the data links, none of the chunk being
-    // written (its words wait for its end).
-    const ReadIndex index = ReadSearch(dir.Path());
-    const size_t linked = ReadGalleryData(dir.Path()).chunk_skins.size() - 1;
-    std::set<size_t> lines;
-    if (index.words.contains("common")) for (const auto& [line, piece] : index.words.at("common")) lines.insert(line);
-    std::set<size_t> expected;
-    for (size_t line = 0; line < linked * 3; ++line) expected.insert(line);
-    EXPECT_EQ(lines, expected) << "after skin " << i;
   }
+  EXPECT_EQ(g_checks, 2u * (7 + 2)) << "a check at each skin's line and each link";
   ASSERT_TRUE(gallery.Finish());
-  EXPECT_EQ(ReadSearch(dir.Path()).words.at("common").size(), 7u);
+  EXPECT_EQ(ReadSearch(dir.Path()).words.at("common").size(), 7u) << "the last chunk's words at the end";
   EXPECT_EQ(ReadSearch(dir.Path()).words.at("word6").begin()->second, "word6 common");
 }
 

@@ -61,6 +61,7 @@ const trim = (s) => s.replace(/^[ \t\r\f\v]+|[ \t\r\f\v]+$/g, "");
 // A trimmed line in pieces of at most pieceBytes bytes, cut at a space that keeps half, else
 // between characters; each cut end marked.
 function linePieces(line) {
+  if (line.length <= pieceBytes / 3 || Buffer.byteLength(line) <= pieceBytes) return line === "" ? [] : [line];
   const pieces = [];
   let bytes = Buffer.from(line);
   let cutBefore = false;
@@ -107,7 +108,8 @@ export function searchFiles(records, chunkSkins = 1000, written = records.length
   let words = new Map();
   const closeChunk = (chunk) => {
     const buckets = new Map();
-    for (const word of [...words.keys()].sort((a, b) => (Buffer.compare(Buffer.from(a), Buffer.from(b))))) {
+    // In code unit order: the batch's byte order for the words of made-up texts, which are ASCII.
+    for (const word of [...words.keys()].sort()) {
       const b = bucketOf(word);
       if (!buckets.has(b)) buckets.set(b, []);
       buckets.get(b).push(`${JSON.stringify(word)}:[${words.get(word).list.join(",")}]`);
