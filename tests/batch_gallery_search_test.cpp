@@ -286,7 +286,7 @@ TEST(SearchIndex, AChunksWordsAreWrittenBeforeTheNextChunkIsLinked) {
   EXPECT_EQ(ReadSearch(dir.Path()).words.at("word6").begin()->second, "word6 common");
 }
 
-TEST(SearchIndex, AWordTooLongIsLeftOutAndTextBlocksHoldAHundredSkins) {
+TEST(SearchIndex, AWordTooLongIsLeftOutAndTextBlocksHoldTwentyFiveSkins) {
   TempDir dir;
   const GalleryIn outdir(dir.Path());
   {
@@ -299,8 +299,8 @@ TEST(SearchIndex, AWordTooLongIsLeftOutAndTextBlocksHoldAHundredSkins) {
   const ReadIndex index = ReadSearch(dir.Path());
   EXPECT_FALSE(index.words.contains(std::string(41, 'a')));
   EXPECT_EQ(index.words.at(std::string(40, 'b')).size(), 250u);
-  EXPECT_TRUE(fs::exists(dir / "assets" / batch::SearchTextName(2)));
-  EXPECT_FALSE(fs::exists(dir / "assets" / batch::SearchTextName(3)));
+  EXPECT_TRUE(fs::exists(dir / "assets" / batch::SearchTextName(9)));
+  EXPECT_FALSE(fs::exists(dir / "assets" / batch::SearchTextName(10)));
 }
 
 TEST(SearchIndex, AnEarlierRunsSearchFilesAreEmptiedOrRemoved) {
@@ -322,7 +322,9 @@ TEST(SearchIndex, AnEarlierRunsSearchFilesAreEmptiedOrRemoved) {
   for (const std::string& name : NamesIn(dir / "assets")) {
     if (name.starts_with("search-text-")) blocks.insert(name);
   }
-  EXPECT_EQ(blocks, (std::set<std::string>{"search-text-0.js", "search-text-1.js"}));
+  std::set<std::string> expected;
+  for (size_t block = 0; block * batch::kSearchTextBlockSkins < 120; ++block) expected.insert(batch::SearchTextName(block));
+  EXPECT_EQ(blocks, expected);
 }
 
 // A full disk while writing the search's files: the failure names the file, nothing more is written.

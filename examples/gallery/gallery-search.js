@@ -6,7 +6,7 @@
 //                            of the data: the skins (report lines, the first whole, then the steps
 //                            from the one before) whose texts have the word, and the piece of the
 //                            text where it first is; XX is the bucket in two hex digits.
-//   assets/search-text-B.js  L(line, [piece, ...]) for the skins at report lines 100 B to 100 B + 99
+//   assets/search-text-B.js  L(line, [piece, ...]) for the skins at report lines 25 B to 25 B + 24
 //                            that have texts: the trimmed lines of their texts, long ones cut.
 // A word is folded (fold below) and its bucket is the hash of its first three code points (the
 // whole word when shorter), so a typed prefix of three or more finds, in one file, every word it
@@ -17,8 +17,9 @@ window.GallerySearch = (() => {
   const keyLength = 3;
   const wordMax = 40;
   const bucketCount = 256;
-  const blockSkins = 100;
-  const keptBuckets = 12;
+  const blockSkins = 25;
+  // A bucket read is kept while its words are typed; the few last only: one may be megabytes.
+  const keptBuckets = 4;
   const keptBlocks = 40;
 
   // Capitals to small letters, letters with marks to the letters without, the marks dropped,
@@ -134,6 +135,8 @@ window.GallerySearch = (() => {
   // read. generation changes when the data has grown: a bucket read before is then read again.
   // Whenever a bucket is being read, ready() is called once all are.
   function textHits(words, generation, ready) {
+    // Only the hits of the words typed are kept: a common word's are a hundred thousand skins.
+    for (const key of hitCache.keys()) if (!words.includes(key.slice(1))) hitCache.delete(key);
     let missing = false;
     const loading = new Set();
     const result = words.map((word, k) => {

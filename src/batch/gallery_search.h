@@ -5,7 +5,7 @@
 // disk may not fetch() a file):
 //
 //   search-text-B.js  "L(LINE,[PIECE,...]);" a skin with texts, for the skins at report lines
-//                     B*100 to B*100+99, written as each skin is added: its pieces, the trimmed
+//                     B*25 to B*25+24, written as each skin is added: its pieces, the trimmed
 //                     lines of its texts that hold a word, a long line cut into pieces of at most
 //                     kSearchPieceBytes at spaces (a cut end marked with "…"), each once.
 //   search-XX.js      XX in 00..ff: "W(BUCKET,CHUNK,{WORD:[LINE,PIECE,DLINE,PIECE,...],...});" per
@@ -35,7 +35,8 @@
 namespace skinslice::batch {
 
 inline constexpr size_t kSearchBuckets = 256;
-inline constexpr size_t kSearchTextBlockSkins = 100;
+// Skins a block of texts holds: a card found reads its block, some 70 KB at real texts' sizes.
+inline constexpr size_t kSearchTextBlockSkins = 25;
 inline constexpr size_t kSearchPieceBytes = 100;
 inline constexpr size_t kSearchWordMax = 40;
 inline constexpr size_t kSearchKeyCodePoints = 3;

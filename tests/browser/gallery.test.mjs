@@ -839,7 +839,7 @@ describe("a gallery opened while the batch runs, with an earlier run's chunks be
   const dataOf = (href) => {
     const records = madeUpRecords(5000, href);
     const earlier = madeUpRecords(5000, href).map((r) => ({ ...r, name: `earlier ${r.name}` }));
-    return { records, files: { ...chunkFiles(earlier), ...chunkFiles(records, 1000, written) } };
+    return { records, files: { ...chunkFiles(earlier), ...chunkFiles(records, 1000, written), ...searchFiles(records, 1000, written) } };
   };
 
   after(() => fs.rmSync(dir, { recursive: true, force: true }));
@@ -961,8 +961,11 @@ describe("the filter finds skins by the words of their texts, reading only the p
     for (const file of read) assert.ok(buckets.has(parseInt(file.slice(7, 9), 16)), `${file} is the bucket of a word typed`);
     assert.ok(new Set(read).size < 20, `${new Set(read).size} buckets of 256`);
     const blocks = problems.data.filter((f) => f.startsWith("search-text-")).map((f) => Number(f.match(/\d+/)[0]));
-    // The found lines shown: skins 1234, 2987, 3100, and the first autumn cards (block 0).
-    assert.deepEqual([...new Set(blocks)].sort((a, b) => a - b), [0, 12, 29, 31]);
+    // The found lines shown: skins 1234, 2987, 3100, and the first autumn cards (the first rows
+    // of the list: skins of the first 40 cards at most, one in four).
+    const found = [1234, 2987, 3100].map((line) => Math.floor(line / 25));
+    assert.deepEqual(found.filter((b) => !blocks.includes(b)), []);
+    assert.deepEqual(blocks.filter((b) => !found.includes(b) && b >= 160 / 25), []);
     checkNoProblems(problems);
   });
 });

@@ -39,7 +39,7 @@ export function chunkFiles(records, chunkSkins = 1000, written = records.length)
 const keyLength = 3;
 const wordMax = 40;
 const bucketCount = 256;
-const blockSkins = 100;
+const blockSkins = 25;
 const pieceBytes = 100;
 const cutMark = "\u2026";
 
