@@ -18,7 +18,7 @@ window.GallerySearch = (() => {
   const wordMax = 40;
   const bucketCount = 256;
   const blockSkins = 25;
-  // A bucket read is kept while its words are typed; the few last only: one may be megabytes.
+  // A bucket read is kept while its words are typed, and the last other one: one may be megabytes.
   const keptBuckets = 4;
   const keptBlocks = 40;
 
@@ -137,6 +137,9 @@ window.GallerySearch = (() => {
   function textHits(words, generation, ready) {
     // Only the hits of the words typed are kept: a common word's are a hundred thousand skins.
     for (const key of hitCache.keys()) if (!words.includes(key.slice(1))) hitCache.delete(key);
+    const needed = new Set(words.map(bucketOf));
+    const others = [...buckets.keys()].filter((b) => !needed.has(b) && !buckets.get(b).loading);
+    for (const old of others.slice(0, -1)) buckets.delete(old);
     let missing = false;
     const loading = new Set();
     const result = words.map((word, k) => {
