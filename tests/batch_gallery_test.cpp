@@ -300,16 +300,19 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
   // The shared files are the repository's (the module as the build joins it), byte for byte.
   const fs::path browser = SourceDirectory() / "browser";
   EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(browser / "gallery" / "index.html"));
-  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js"}) {
+  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "gallery/gallery-search.js",
+                                 "preview/preview.css", "preview/preview.js"}) {
     EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(browser / file)) << file;
   }
   for (const std::string file : {"skin-windows.js", "skin-windows-global.js"}) {
     EXPECT_EQ(ReadBytes(c.outdir / "assets" / file), ReadBytes(ModuleDirectory() / file)) << file;
   }
-  // And the data, one chunk of a few skins.
-  EXPECT_EQ(NamesIn(c.outdir / "assets"),
-            (std::set<std::string>{"gallery.css", "gallery.js", "preview.css", "preview.js", "skin-windows.js",
-                                   "skin-windows-global.js", "gallery-index-0.js", "gallery-details-0.js"}));
+  // And the data, one chunk of a few skins, with the search's buckets and its one block of texts.
+  std::set<std::string> assets = {"gallery.css", "gallery.js", "gallery-search.js", "preview.css", "preview.js",
+                                  "skin-windows.js", "skin-windows-global.js", "gallery-index-0.js",
+                                  "gallery-details-0.js", "search-text-0.js"};
+  for (size_t bucket = 0; bucket < batch::kSearchBuckets; ++bucket) assets.insert(batch::SearchBucketName(bucket));
+  EXPECT_EQ(NamesIn(c.outdir / "assets"), assets);
 
   // The skins did not take the gallery's names.
   const std::vector<nlohmann::json> report = ReadReport(c.outdir);
@@ -432,6 +435,16 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
          fs::create_directories(o / "assets" / "gallery-index-1.js");
        },
        "assets/gallery-index-1.js", "Is a directory"},
+      {"a link at a bucket of the search", [](const fs::path& o, const fs::path& e) {
+         fs::create_directories(o / "assets");
+         fs::create_symlink(e / "data.js", o / "assets" / "search-a7.js");
+       },
+       "assets/search-a7.js", "It is a symbolic link"},
+      // Where an earlier run's block of texts would be removed.
+      {"a folder at a later block of texts", [](const fs::path& o, const fs::path&) {
+         fs::create_directories(o / "assets" / "search-text-1.js");
+       },
+       "assets/search-text-1.js", "Is a directory"},
       // In the folder an earlier run made for the skin, which this run keeps.
       {"a folder at a skin's page", [](const fs::path& o, const fs::path&) {
          ASSERT_EQ(RunSkinsliceBatch(o.parent_path(), {"-q", "-o", o.string(), (o.parent_path() / "Sample").string()}).exit_status, 0);
@@ -568,7 +581,8 @@ TEST(GalleryBatch, AFailingCloseIsReportedWithThePath) {
                         {"index.html", When::kStarting},
                         {"Sample/index.html", When::kAdding},
                         {"assets/gallery-index-0.js", When::kFinishing},
-                        {"assets/gallery-details-0.js", When::kFinishing}};
+                        {"assets/gallery-details-0.js", When::kFinishing},
+                        {"assets/search-text-0.js", When::kFinishing}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;

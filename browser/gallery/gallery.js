@@ -26,7 +26,8 @@
 
   const records = [];  // the skins that have cards, in report order
   const byName = new Map();  // name -> index in records
-  const searchText = [];  // per record: its names and its copies', with their file names, in lower case
+  const search = window.GallerySearch;
+  const searchText = [];  // per record: its names and its copies', with their file names, folded
   const counts = { converted: 0, failed: 0, notSkins: 0, warned: 0, duplicates: 0 };
   const chunkStarts = [0];  // per chunk read or being read: the report line of its first skin
   let lines = 0;  // skins read, duplicates included
@@ -43,7 +44,8 @@
     shared.set(key, list);
     return list;
   };
-  const searchTextOf = (r) => (r.copies ? [r, ...r.copies] : [r]).map((c) => `${c.name}\n${c.source}`).join("\n").toLowerCase();
+  const searchTextOf = (r) => search.fold(namesOf(r));
+  const namesOf = (r) => (r.copies ? [r, ...r.copies] : [r]).map((c) => `${c.name}\n${c.source}`).join("\n");
 
   window.S = (skin) => {
     const line = lines++;
@@ -102,10 +104,7 @@
   function readDetails(chunk) {
     if (detailsChunks.has(chunk)) return;
     detailsChunks.set(chunk, false);
-    const script = document.createElement("script");
-    script.src = `assets/gallery-details-${chunk}.js`;
-    script.addEventListener("load", () => {
-      script.remove();
+    search.loadScript(`assets/gallery-details-${chunk}.js`, () => {
       detailsChunks.set(chunk, true);
       for (const [index, el] of shown) {
         const record = records[index];
@@ -122,8 +121,6 @@
         for (let line = chunkStarts[old]; line < end; ++line) warningTexts.delete(line);
       }
     });
-    script.addEventListener("error", () => script.remove());
-    document.head.append(script);
   }
 
   // ---- A window of the skin, assembled from its pieces -------------------------------------------
@@ -313,8 +310,27 @@
       meta.append(archive);
     }
     const codes = element("p", "codes", record.warning_codes.join(", "));
-    el.append(name, meta, codes);
+    el.append(name, meta, codes, element("p", "found"));
+    showFound(el, index);
     return el;
+  }
+
+  // Under a card found by the words of its texts, the piece of text where the first is; the piece
+  // shows once its block is read.
+  function showFound(el, index) {
+    const piece = foundPiece(index);
+    const found = el.querySelector(".found");
+    const key = piece === null ? "" : String(piece);
+    if (found.dataset.piece === key) return;
+    found.dataset.piece = key;
+    const text = piece === null ? "" : search.piece(records[index].line, piece, searchGeneration(), () => {
+      if (found.dataset.piece === key) {
+        found.dataset.piece = "";
+        showFound(el, index);
+      }
+    });
+    found.textContent = text ?? "";
+    found.title = text ?? "";
   }
 
   // ---- Filtering and the windowed list ------------------------------------------------------------
@@ -327,7 +343,7 @@
     "not-a-skin": (r) => r.outcome === "not a skin",
   };
   const cardWidth = 291;
-  const cardHeight = 192;
+  const cardHeight = 208;
   const gap = 12;
   const margin = 2;  // rows built above and below the visible ones
 
@@ -335,7 +351,7 @@
   // thousand skins filtered anew for each key would leave the collector much to do.
   let matching = new Int32Array(1024);
   let matchCount = 0;
-  let matched = null;  // the query and outcome that matching holds, for the records read so far
+  let matched = null;  // the query, outcome and search data that matching holds, for the records read so far
   let shown = new Map();  // record index -> card element
   let columns = 1;
   let scheduled = false;
@@ -363,7 +379,9 @@
     const next = new Map();
     for (let i = from; i < to; ++i) {
       const index = matching[i];
-      const el = (!dirty.has(index) && shown.get(index)) || card(records[index], index, later);
+      const kept = !dirty.has(index) && shown.get(index);
+      if (kept) showFound(kept, index);
+      const el = kept || card(records[index], index, later);
       el.style.left = `${(i % columns) * (cardWidth + gap)}px`;
       el.style.top = `${Math.floor(i / columns) * pitch}px`;
       next.set(index, el);
@@ -392,38 +410,73 @@
     requestAnimationFrame(() => render());
   }
 
+  // What is searched: the folded query, its words and, per word, the skins whose texts have it
+  // (report line -> piece of the text; null until the search's files are read). A skin matches
+  // when its names (or its copies', or the file names) hold the whole query, or when each word is
+  // in its names or in its texts.
+  let query = { folded: "", words: [], hits: [] };
+
+  const matchesQuery = (i) => {
+    const names = searchText[i];
+    if (query.folded === "" || names.includes(query.folded)) return true;
+    const { words, hits } = query;
+    if (words.length === 0) return false;
+    const line = records[i].line;
+    for (let k = 0; k < words.length; ++k) {
+      if (!names.includes(words[k]) && !hits?.[k]?.has(line)) return false;
+    }
+    return true;
+  };
+
+  // Where a card found by its texts finds its piece: the first word its names lack.
+  function foundPiece(index) {
+    const names = searchText[index];
+    const { folded, words, hits } = query;
+    if (folded === "" || !hits || names.includes(folded)) return null;
+    const line = records[index].line;
+    for (let k = 0; k < words.length; ++k) {
+      if (!names.includes(words[k]) && hits[k].has(line)) return hits[k].get(line);
+    }
+    return null;
+  }
+
   // Adds the records from `from` on that match to matching.
-  function matchFrom(from, query, test) {
+  function matchFrom(from, test) {
     if (matching.length < records.length) {
       const larger = new Int32Array(Math.max(records.length, 2 * matching.length));
       larger.set(matching.subarray(0, matchCount));
       matching = larger;
     }
     for (let i = from; i < records.length; ++i) {
-      if (test(records[i]) && (query === "" || searchText[i].includes(query))) matching[matchCount++] = i;
+      if (test(records[i]) && matchesQuery(i)) matching[matchCount++] = i;
     }
   }
 
-  // Brings matching up to the state: a query that extends the one matched (a key typed) only
-  // narrows the matches; anything else filters every record again.
+  // Read again, as the data grows, every few chunks while reading, and once at the end.
+  const searchGeneration = () => (reading ? `reading ${Math.floor(linked / 8)}` : `read ${linked}`);
+
+  // Brings matching up to the state. Names are matched at once; the texts' words once the search's
+  // files are read, and then the list is filtered again (the cards found by names stay).
   function filter() {
-    const query = state.query.trim().toLowerCase();
-    const test = filters[state.show] ?? filters.all;
-    if (matched && matched.show === state.show && query.includes(matched.query)) {
-      if (query !== matched.query) {
-        let kept = 0;
-        for (let i = 0; i < matchCount; ++i) {
-          if (searchText[matching[i]].includes(query)) matching[kept++] = matching[i];
-        }
-        matchCount = kept;
-      }
-      // Records read since, if any, are matched in full.
-      matchFrom(matched.records, query, test);
-    } else {
-      matchCount = 0;
-      matchFrom(0, query, test);
-    }
-    matched = { query, show: state.show, records: records.length };
+    const folded = search.fold(state.query.trim());
+    const words = search.wordsOf(folded);
+    const hits = words.length === 0 ? [] : search.textHits(words, searchGeneration(), () => {
+      if (search.fold(state.query.trim()) === folded) refresh();
+    });
+    query = { folded, words, hits };
+    // Busy while the texts' words are still to come.
+    document.getElementById("filter-name").setAttribute("aria-busy", String(hits === null));
+    matchCount = 0;
+    matchFrom(0, filters[state.show] ?? filters.all);
+    matched = { query: folded, show: state.show, records: records.length, generation: searchGeneration() };
+  }
+
+  // The list again, for the same query: the texts' words came.
+  function refresh() {
+    filter();
+    showCounts();
+    layout();
+    render(true);
   }
 
   let reading = true;
@@ -468,27 +521,27 @@
   // The chunk that has just run: its cards join the list, and the next chunk, if the data links
   // one, is read.
   function chunkRead(chunk) {
-    const query = state.query.trim().toLowerCase();
-    if (joined && query !== "") {
-      // A copy's name may make an earlier card match.
+    if ((joined && query.folded !== "") || (query.words.length > 0 && matched?.generation !== searchGeneration())) {
+      // A copy's name may make an earlier card match; the texts of the chunks read since may too.
       matched = null;
       filter();
     } else if (matched) {
-      matchFrom(matched.records, matched.query, filters[matched.show] ?? filters.all);
+      matchFrom(matched.records, filters[matched.show] ?? filters.all);
       matched.records = records.length;
     }
     joined = false;
     chunkFirstRecord = records.length;
     if (linked > chunk) {
       chunkStarts.push(lines);
-      const script = document.createElement("script");
-      script.src = `assets/gallery-index-${chunk + 1}.js`;
-      script.addEventListener("load", () => { script.remove(); chunkRead(chunk + 1); });
       // The batch makes a chunk's files before it links them; one gone since is read as empty.
-      script.addEventListener("error", () => { script.remove(); linked = chunk + 1; chunkRead(chunk + 1); });
-      document.head.append(script);
+      search.loadScript(`assets/gallery-index-${chunk + 1}.js`, (ok) => {
+        if (!ok) linked = chunk + 1;
+        chunkRead(chunk + 1);
+      });
     } else {
       reading = false;
+      // The words of every chunk are written now: the texts are searched again.
+      if (query.words.length > 0) filter();
       performance.mark("gallery-all-read");
     }
     showCounts();
@@ -511,6 +564,15 @@
     window.addEventListener("resize", () => { layout(); schedule(); });
     chunkFirstRecord = records.length;
     apply();
+    if (search.firstChunkBroken()) {
+      // Read while the batch wrote its last line: nothing of it ran, and it is read again.
+      search.loadScript("assets/gallery-index-0.js", () => {
+        apply();
+        performance.mark("gallery-cards-shown");
+        chunkRead(0);
+      });
+      return;
+    }
     performance.mark("gallery-cards-shown");
     chunkRead(0);
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "batch/gallery_search.h"
 #include "batch/outdir_files.h"
 #include "batch/page_files.h"
 #include "batch/web_text.h"
@@ -20,13 +21,14 @@ namespace skinslice::batch {
 namespace {
 
 // The embedded files written to assets/ under their own names.
-constexpr const char* kSharedFiles[] = {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css",
-                                        "preview/preview.js"};
+constexpr const char* kSharedFiles[] = {"gallery/gallery.css", "gallery/gallery.js", "gallery/gallery-search.js",
+                                        "preview/preview.css", "preview/preview.js"};
 
 // Where versions before the chunks kept all the data.
 constexpr const char* kOlderDataName = "gallery-data.js";
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
 
 // Replaces the one place in page that reads marker; a template without it (or with it twice) is
 // a fault of the build, not of the skin.
@@ -181,13 +183,14 @@ Gallery::Gallery(int outdir, const std::string& outdir_path, size_t chunk_skins)
       return;
     }
   }
-  if (!RemoveStaleChunks()) return;
+  if (!RemoveStaleChunks() || !StartSearch()) return;
   WriteFile(outdir_, outdir_path_, kGalleryPageName, PageFile("gallery/index.html"));
 }
 
 Gallery::~Gallery() {
   if (index_ >= 0) sysio::Close(index_);
   if (details_ >= 0) sysio::Close(details_);
+  if (text_ >= 0) sysio::Close(text_);
   if (assets_ >= 0) ::close(assets_);
 }
 
@@ -204,6 +207,7 @@ bool Gallery::Add(const SkinRecord& record) {
     if (!written) return false;
   }
   if (lines_ > 0 && lines_ % chunk_skins_ == 0 && !StartChunk()) return false;
+  if (!AddSearchText(record)) return false;
   // One write per line, as the report does: whatever stops the batch leaves whole lines. The
   // details first, so that a page reading the index finds the details of every skin it lists.
   int err = WriteAll(details_, GalleryDetailsLine(record, lines_) + "\n");
@@ -227,6 +231,13 @@ bool Gallery::StartChunk() {
       if (details >= 0) sysio::Close(details);
       return Fail(AssetPath(name), err);
     }
+  }
+  // The words of the chunk closing before the link: a page that reads chunk next searches all
+  // the chunks before it.
+  if (!WriteSearchWords()) {
+    sysio::Close(index);
+    sysio::Close(details);
+    return false;
   }
   const int err = WriteAll(index_, "M(" + std::to_string(next) + ");\n");
   if (err != 0) {
@@ -270,7 +281,65 @@ bool Gallery::RemoveStaleChunks() {
   }
 }
 
-bool Gallery::Finish() { return CloseChunk(); }
+bool Gallery::Finish() {
+  const bool words = WriteSearchWords();
+  const int text = std::exchange(text_, -1);
+  const bool text_closed = text < 0 || sysio::Close(text) == 0;
+  const int text_err = errno;
+  const bool chunk_closed = CloseChunk();
+  if (Failed()) return false;
+  if (!text_closed) return Fail(AssetPath(SearchTextName(text_block_)), text_err);
+  return words && chunk_closed;
+}
+
+// Every bucket emptied (none is missing, so a page's request for one never fails), the text
+// blocks of an earlier run removed, and block 0 made.
+bool Gallery::StartSearch() {
+  for (size_t bucket = 0; bucket < kSearchBuckets; ++bucket) {
+    if (!WriteFile(assets_, outdir_path_ + "/" + kGalleryAssetsName, SearchBucketName(bucket).c_str(), "")) return false;
+  }
+  for (size_t block = 1;; ++block) {
+    const std::string name = SearchTextName(block);
+    if (::unlinkat(assets_, name.c_str(), 0) != 0) {
+      if (errno == ENOENT) break;
+      return Fail(AssetPath(name), errno);
+    }
+  }
+  text_ = sysio::OpenAt(assets_, SearchTextName(0).c_str(), kCreateFlags, 0666);
+  return text_ >= 0 || Fail(AssetPath(SearchTextName(0)), errno);
+}
+
+bool Gallery::AddSearchText(const SkinRecord& record) {
+  if (lines_ > 0 && lines_ % kSearchTextBlockSkins == 0) {
+    const size_t next = lines_ / kSearchTextBlockSkins;
+    const int text = sysio::OpenAt(assets_, SearchTextName(next).c_str(), kCreateFlags, 0666);
+    if (text < 0) return Fail(AssetPath(SearchTextName(next)), errno);
+    const int previous = std::exchange(text_, text);
+    const size_t previous_block = std::exchange(text_block_, next);
+    if (sysio::Close(previous) != 0) return Fail(AssetPath(SearchTextName(previous_block)), errno);
+  }
+  // A duplicate has the texts of the skin it copies, whose card it joins.
+  if (record.outcome == Outcome::kDuplicate || record.texts.empty()) return true;
+  const std::vector<std::string> pieces = SearchPieces(record.texts);
+  if (pieces.empty()) return true;
+  // The pieces before the words that point into them: one write, a whole line.
+  const int err = WriteAll(text_, SearchTextLine(lines_, pieces) + "\n");
+  if (err != 0) return Fail(AssetPath(SearchTextName(text_block_)), err);
+  search_.Add(lines_, pieces);
+  return true;
+}
+
+bool Gallery::WriteSearchWords() {
+  if (Failed()) return false;
+  for (const auto& [bucket, line] : search_.TakeBucketLines(chunk_)) {
+    const std::string name = SearchBucketName(bucket);
+    const int fd = sysio::OpenAt(assets_, name.c_str(), kAppendFlags, 0666);
+    int err = fd < 0 ? errno : WriteAll(fd, line);
+    if (fd >= 0 && sysio::Close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) return Fail(AssetPath(name), err);
+  }
+  return true;
+}
 
 std::string Gallery::AssetPath(const std::string& name) const {
   return outdir_path_ + "/" + kGalleryAssetsName + "/" + name;

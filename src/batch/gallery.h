@@ -14,12 +14,14 @@
 // are made and chunk N's index ends with "M(N+1);": the page follows only the chunks this run
 // linked, so chunks of an earlier, larger run into the same OUTDIR are never shown (they are
 // removed at the start), and a page opened while the batch runs shows what is written so far.
+// Beside them, the search by the words of the skins' texts (gallery_search.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "batch/gallery_search.h"
 #include "batch/skin_record.h"
 
 namespace skinslice::batch {
@@ -65,6 +67,9 @@ private:
   bool StartChunk();  // makes the files of chunk chunk_ + 1 and links it from chunk_
   bool CloseChunk();  // closes the files of chunk_
   std::string AssetPath(const std::string& name) const;
+  bool StartSearch();  // the search's files of this run (gallery_search.h)
+  bool AddSearchText(const SkinRecord& record);
+  bool WriteSearchWords();  // the words of chunk_, appended to their buckets
 
   int outdir_;
   std::string outdir_path_;
@@ -74,6 +79,9 @@ private:
   int details_ = -1;  // of chunk_
   size_t chunk_ = 0;
   size_t lines_ = 0;  // skins added
+  int text_ = -1;     // the search's text block being written
+  size_t text_block_ = 0;
+  SearchChunk search_;  // the words of chunk_
   std::string failed_path_;
   std::string error_;
 };

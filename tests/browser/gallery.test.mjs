@@ -27,7 +27,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
-import { chunkFiles } from "./gallery_chunks.mjs";
+import { bucketOf, chunkFiles, fold, searchFiles, wordsOf } from "./gallery_chunks.mjs";
 import { decodePng } from "./png.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -159,7 +159,7 @@ async function openPage(url, { waitForData = true } = {}) {
     if (r.isNavigationRequest() && r.frame() === page.mainFrame()) ++documents;
     startedIn.set(r, documents);
     const name = new URL(r.url()).pathname.split("/").pop();
-    if (name.startsWith("gallery-index-") || name.startsWith("gallery-details-")) problems.data.push(name);
+    if (name.startsWith("gallery-index-") || name.startsWith("gallery-details-") || name.startsWith("search-")) problems.data.push(name);
   });
   page.on("requestfailed", (r) => {
     if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.failed.push(`${r.url()} ${r.failure()?.errorText}`);
@@ -877,7 +877,7 @@ describe("a gallery opened while the batch runs, with an earlier run's chunks be
   const dataOf = (href) => {
     const records = madeUpRecords(5000, href);
     const earlier = madeUpRecords(5000, href).map((r) => ({ ...r, name: `earlier ${r.name}` }));
-    return { records, files: { ...chunkFiles(earlier), ...chunkFiles(records, 1000, written) } };
+    return { records, files: { ...chunkFiles(earlier), ...chunkFiles(records, 1000, written), ...searchFiles(records, 1000, written) } };
   };
 
   after(() => fs.rmSync(dir, { recursive: true, force: true }));
@@ -896,7 +896,7 @@ describe("a gallery opened while the batch runs, with an earlier run's chunks be
         ({ records, files } = dataOf(path.relative(dir, path.join(galleryDir, "sample")).split(path.sep).map(encodeURIComponent).join("/")));
         fs.mkdirSync(path.join(dir, "assets"));
         fs.copyFileSync(path.join(galleryDir, "index.html"), path.join(dir, "index.html"));
-        for (const shared of ["gallery.js", "gallery.css"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
+        for (const shared of ["gallery.js", "gallery.css", "gallery-search.js"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
         for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), text);
         assert.ok(fs.existsSync(path.join(dir, "assets", "gallery-index-4.js")), "the earlier run's chunks are there");
         url = pathToFileURL(path.join(dir, "index.html")).href;
@@ -1005,6 +1005,142 @@ describe("a skin's texts and archive", () => {
       assert.equal(await page.locator("nav a.archive-link").textContent(), "Download sample.wsz");
       checkNoProblems(problems);
       await page.close();
+
+// ---- The search by the words of the skins' texts ----------------------------------------------------
+
+// 3,500 made-up skins with texts, in four chunks: each skin a readme of a few common words and a
+// season; a few with words of their own, in capitals and with accents, one with markup.
+describe("the filter finds skins by the words of their texts, reading only the pieces it needs", () => {
+  const count = 3500;
+  const records = madeUpRecords(count, segment(folderBytes.get("sample")));
+  const seasons = ["spring", "summer", "autumn", "winter"];
+  records.forEach((r, i) => {
+    r.texts = [{ file: "readme.txt", text: `Skin number ${i}\n   Made with care in ${seasons[i % 4]}.   \n` }];
+  });
+  records[1234].texts.push({ file: "info.nfo", text: "Dédié à ZÉPHYRINE, la reine des vents\r\n<img src=x onerror=alert(1)> & \"quotes\"\n" });
+  records[2987].texts = [{ file: "readme.txt", text: "Les Zephyrines du soir\n" }];
+  records[3100].texts[0].text += "the Kestrel theme\n";
+  // What the page shows: the cards matching, each with its line.
+  const found = (page) => page.$$eval("#cards .card", (cards) => cards.map((c) => [c.querySelector(".name").firstChild.textContent, c.querySelector(".found").textContent]));
+  let page;
+  let problems;
+
+  before(async () => {
+    const base = await served({ ...chunkFiles(records), ...searchFiles(records) });
+    ({ page, problems } = await openPage(`${base}/index.html`));
+  });
+
+  after(async () => {
+    await page?.close();
+  });
+
+  // Types query, waits for the texts' words and for the lines of the cards built.
+  async function search(query) {
+    await setFilter(page, query, "all");
+    await page.waitForSelector('#filter-name[aria-busy="false"]');
+    await page.waitForFunction(() => [...document.querySelectorAll("#cards .card .found")].every((f) => f.dataset.piece === "" || f.textContent !== ""));
+    return found(page);
+  }
+
+  test("a word of a text finds its skins whatever its case and accents, the card showing its line", async () => {
+    // The last word is a prefix: both words starting with it.
+    assert.deepEqual(await search("zéphyr"), [["made-up 1234", "Dédié à ZÉPHYRINE, la reine des vents"], ["made-up 2987", "Les Zephyrines du soir"]]);
+    assert.deepEqual(await search("ZEPHYRINES"), [["made-up 2987", "Les Zephyrines du soir"]]);
+    // Words before the last are whole words; every word must be found, in the names or the texts.
+    assert.deepEqual(await search("zephyrine reine"), [["made-up 1234", "Dédié à ZÉPHYRINE, la reine des vents"]]);
+    assert.deepEqual(await search("Made-up 3100 KESTREL"), [["made-up 3100", "the Kestrel theme"]]);
+    // A word of a name alone shows no line.
+    assert.deepEqual(await search("made-up 2987"), [["made-up 2987", ""]]);
+    assert.equal(await page.textContent("#shown-count"), "1 skin shown");
+  });
+
+  test("a word no text has finds nothing", async () => {
+    assert.deepEqual(await search("zephyrinex"), []);
+    assert.equal(await page.locator("#no-match").isVisible(), true);
+    assert.deepEqual(await search("winter zephyr"), [], "no skin has both");
+  });
+
+  test("a common word finds its many skins", async () => {
+    await search("autumn");
+    const autumn = cardsOf(records).filter((r, i) => i % 4 === 2).length;
+    assert.equal(await page.textContent("#shown-count"), `${plural(autumn, "skin", "skins")} shown`);
+    const cards = await found(page);
+    assert.deepEqual(cards[0], [records[2].name, "Made with care in autumn."]);
+  });
+
+  test("markup in a text's line stays text", async () => {
+    assert.deepEqual(await search("onerror"), [["made-up 1234", "<img src=x onerror=alert(1)> & \"quotes\""]]);
+    assert.equal(await page.locator('#cards img[src="x"]').count(), 0);
+    assert.deepEqual(problems.dialogs, []);
+  });
+
+  test("only the buckets of the words typed and the text blocks of the cards shown were read", async () => {
+    const typed = ["zéphyr", "ZEPHYRINES", "zephyrine reine", "Made-up 3100 KESTREL", "made-up 2987", "zephyrinex", "winter zephyr", "autumn", "onerror"];
+    // Every prefix of each query was typed: fill() sets the whole value at once, so just these.
+    const buckets = new Set(typed.flatMap((q) => wordsOf(q)).map(bucketOf));
+    const read = problems.data.filter((f) => /^search-[0-9a-f]{2}\.js$/.test(f));
+    assert.ok(read.length > 0);
+    for (const file of read) assert.ok(buckets.has(parseInt(file.slice(7, 9), 16)), `${file} is the bucket of a word typed`);
+    assert.ok(new Set(read).size < 20, `${new Set(read).size} buckets of 256`);
+    const blocks = problems.data.filter((f) => f.startsWith("search-text-")).map((f) => Number(f.match(/\d+/)[0]));
+    // The found lines shown: skins 1234, 2987, 3100, and the first autumn cards (the first rows
+    // of the list: skins of the first 40 cards at most, one in four).
+    const found = [1234, 2987, 3100].map((line) => Math.floor(line / 25));
+    assert.deepEqual(found.filter((b) => !blocks.includes(b)), []);
+    assert.deepEqual(blocks.filter((b) => !found.includes(b) && b >= 160 / 25), []);
+    checkNoProblems(problems);
+  });
+});
+
+// A chunk read while the batch wrote its last line: the page reads it again and ends with every
+// skin; chunk 0, which the page names itself, and a later one.
+describe("a chunk read with half a line", () => {
+  const records = madeUpRecords(1400, segment(folderBytes.get("sample")));
+  const data = { ...chunkFiles(records), ...searchFiles(records) };
+
+  for (const chunk of [0, 1]) {
+    test(`chunk ${chunk}: the page reads it again once the line is whole, and shows every skin`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gallery-half-line-"));
+      const name = `gallery-index-${chunk}.js`;
+      const whole = data[`/assets/${name}`];
+      const half = whole.lastIndexOf("S(") + 30;  // within the chunk's last skin
+      fs.mkdirSync(path.join(dir, "assets"));
+      fs.copyFileSync(path.join(galleryDir, "index.html"), path.join(dir, "index.html"));
+      for (const shared of ["gallery.js", "gallery.css", "gallery-search.js"]) fs.copyFileSync(path.join(galleryDir, "assets", shared), path.join(dir, "assets", shared));
+      for (const [file, text] of Object.entries(data)) fs.writeFileSync(path.join(dir, file), text);
+      fs.writeFileSync(path.join(dir, "assets", name), whole.slice(0, half));
+      // The folder, and the small collection's gallery for the skins' images.
+      const server = http.createServer((req, res) => {
+        const pathname = new URL(req.url, "http://127.0.0.1").pathname;
+        const bytes = pathBytes(pathname);
+        const file = [dir, galleryDir].map((root) => bytes && Buffer.concat([Buffer.from(root), bytes]))
+          .find((f) => f && fs.statSync(f, { throwIfNoEntry: false })?.isFile());
+        if (!file) {
+          res.writeHead(404).end();
+          return;
+        }
+        res.writeHead(200, { "content-type": contentTypes[path.extname(pathname)] ?? "application/octet-stream" });
+        res.end(fs.readFileSync(file));
+      });
+      await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+      servers.push(server);
+      const page = await context.newPage();
+      const errors = [];
+      page.on("pageerror", (e) => errors.push(String(e)));
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      const reads = [];
+      page.on("requestfinished", (r) => { if (r.url().includes(name)) reads.push(r.url()); });
+      const firstRead = page.waitForEvent("requestfinished", (r) => r.url().includes(name));
+      await page.goto(`http://127.0.0.1:${server.address().port}/index.html`, { waitUntil: "commit" });
+      await firstRead;
+      // The rest of the line, and of the chunk, once the page has read the half.
+      fs.appendFileSync(path.join(dir, "assets", name), whole.slice(half));
+      await allRead(page);
+      assert.equal(await page.textContent("#summary"), expectedSummary(cardsOf(records)));
+      assert.ok(reads.length >= 2, `${name} read ${reads.length} times`);
+      assert.deepEqual(errors, []);
+      await page.close();
+      fs.rmSync(dir, { recursive: true, force: true });
     });
   }
 });

@@ -23,7 +23,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { chunkFiles } from "./gallery_chunks.mjs";
+import { chunkFiles, searchFiles } from "./gallery_chunks.mjs";
 
 const [batch, skinsArg = "5000", loadsArg = "7"] = process.argv.slice(2);
 if (!batch) {
@@ -68,9 +68,63 @@ const records = Array.from({ length: skins }, (_, i) => {
     main_window: outcome === "converted" && sample.main_window === true, classic: outcome === "converted",
   };
 });
+// Texts of the sizes real skins carry (readme files): median 1.5 KB, mean 2.8 KB, a few near
+// 50 KB (log-normal, cut at 50 KB), lines of 40 to 80 characters, one in ten a paragraph on one
+// line; words drawn from 30,000 made-up ones by their rank (Zipf), and each skin's maker named by
+// a word of its own. Seeded: the same texts every run.
+let seed = 12345;
+const random = () => {
+  seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+  return seed / 2 ** 32;
+};
+const syllables = ["ka", "lo", "mi", "ter", "dun", "sa", "vel", "or", "pi", "en", "ras", "tu", "bo", "gri", "an", "ze"];
+const vocabulary = Array.from({ length: 30000 }, (_, r) => {
+  let word = "";
+  for (let n = r + 1; n > 0; n = Math.floor(n / 16)) word += syllables[n % 16];
+  return word;
+});
+const rankCdf = (() => {
+  const cdf = new Float64Array(vocabulary.length);
+  let sum = 0;
+  for (let r = 0; r < vocabulary.length; ++r) cdf[r] = sum += 1 / (r + 1);
+  return cdf.map((v) => v / sum);
+})();
+function drawWord() {
+  const u = random();
+  let low = 0;
+  let high = rankCdf.length - 1;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (rankCdf[mid] < u) low = mid + 1;
+    else high = mid;
+  }
+  return vocabulary[low];
+}
+const textSize = () => {
+  const normal = Math.sqrt(-2 * Math.log(1 - random())) * Math.cos(2 * Math.PI * random());
+  return Math.min(50000, Math.round(Math.exp(Math.log(1500) + 1.117 * normal)));
+};
+function madeUpText(i) {
+  const size = textSize();
+  const lines = [`Skin by maker${i} — made with care`];
+  let length = lines[0].length;
+  while (length < size) {
+    const width = random() < 0.1 ? 300 : 40 + Math.floor(random() * 40);
+    let line = drawWord();
+    while (line.length < width) line += (random() < 0.08 ? ", " : " ") + drawWord();
+    lines.push(line);
+    length += line.length + 1;
+  }
+  return lines.join("\n") + "\n";
+}
+const withTexts = process.env.GALLERY_TEXTS !== "0";
+if (withTexts) records.forEach((r, i) => { r.texts = [{ file: "readme.txt", text: madeUpText(i) }]; });
+const textBytes = records.reduce((n, r) => n + (r.texts ? Buffer.byteLength(r.texts[0].text) : 0), 0);
+const sortedSizes = withTexts ? records.map((r) => Buffer.byteLength(r.texts[0].text)).sort((a, b) => a - b) : [0];
+
 // What the records were as one line each, for their size.
-const wholeBytes = records.reduce((n, r) => n + Buffer.byteLength(`S(${JSON.stringify(r)});\n`), 0);
-const data = chunkFiles(records);
+const wholeBytes = records.reduce((n, r) => n + Buffer.byteLength(`S(${JSON.stringify({ ...r, texts: undefined })});\n`), 0);
+const data = { ...chunkFiles(records), ...(withTexts ? searchFiles(records) : {}) };
 const bytesOf = (kind) => Object.entries(data).filter(([p]) => p.includes(kind)).reduce((n, [, t]) => n + Buffer.byteLength(t), 0);
 
 const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
@@ -98,6 +152,7 @@ const browser = await chromium.launch({
     "--disable-component-update", "--disable-sync", "--disable-quic"],
 });
 const results = [];
+const searchWords = [`maker${Math.floor(skins / 2) + 7}`, vocabulary[25000], vocabulary[40], vocabulary[0]];
 // The resident memory of the largest renderer process, in MiB (one page is open at a time).
 function rendererRssMiB() {
   let largest = 0;
@@ -153,6 +208,38 @@ try {
       }
       return [times, windows];
     }, "skin 4242");
+    // Words searched in the texts, each on a page that has read every chunk: a maker's own word
+    // (one skin), a rare word, a word of half the texts and the most common one; each typed whole
+    // (its bucket read then), then the same again (read already). From the input event to the
+    // frame after the text's matching cards are in the page, and to the frame after their lines.
+    if (withTexts) {
+      shown.search = [];
+      for (const word of searchWords) {
+        for (const again of [false, true]) {
+          shown.search.push({ word, again, ...await page.evaluate(async (word) => {
+            const input = document.getElementById("filter-name");
+            const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+            const tick = () => new Promise((resolve) => setTimeout(resolve, 1));
+            const began = performance.now();
+            input.value = word;
+            input.dispatchEvent(new Event("input", { bubbles: true }));
+            while (input.getAttribute("aria-busy") !== "false") await tick();
+            await frame();
+            const cards = performance.now() - began;
+            while ([...document.querySelectorAll("#cards .found")].some((f) => f.dataset.piece !== "" && f.textContent === "")) await tick();
+            await frame();
+            const lines = performance.now() - began;
+            const count = document.getElementById("shown-count").textContent;
+            input.value = "";
+            input.dispatchEvent(new Event("input", { bubbles: true }));
+            await frame();
+            return { cards, lines, count };
+          }, word) });
+        }
+      }
+      shown.searchRss = rendererRssMiB();
+      shown.searchHeap = (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "JSHeapUsedSize").value / 2 ** 20;
+    }
     results.push(shown);
     await page.close();
   }
@@ -169,7 +256,7 @@ const median = (key) => {
 console.log(`${skins.toLocaleString("en")} skins, records of ${(wholeBytes / skins).toFixed(0)} bytes; data ` +
   `${(bytesOf("index") / 1024).toFixed(0)} KiB of index (${(bytesOf("index") / skins).toFixed(0)} bytes a skin), ` +
   `${(bytesOf("details") / 1024).toFixed(0)} KiB of details (${(bytesOf("details") / skins).toFixed(0)} bytes a skin), ` +
-  `${Object.keys(data).length / 2} chunks; ${loads} loads, medians:`);
+  `${Object.keys(data).filter((p) => p.includes("gallery-index-")).length} chunks; ${loads} loads, medians:`);
 console.log(`  first contentful paint ${median("fcp").toFixed(0)} ms`);
 console.log(`  first cards in the page ${median("cards").toFixed(0)} ms (${results[0].cardCount} cards built)`);
 console.log(`  load event ${median("load").toFixed(0)} ms`);
@@ -181,3 +268,18 @@ const windows = results.flatMap((r) => r.windows).sort((a, b) => a - b);
 console.log(`  filter keystroke to the frame after the new cards' windows: median ${windows[Math.floor(windows.length / 2)].toFixed(0)} ms, slowest ${windows[windows.length - 1].toFixed(0)} ms`);
 console.log(`  each keystroke (next frame / windows ms): ${results.map((r) => r.keys.map((t, k) => `${t.toFixed(0)}/${r.windows[k].toFixed(0)}`).join(" ")).join(" | ")}`);
 console.log(`  each load (fcp / cards ms): ${results.map((r) => `${r.fcp.toFixed(0)}/${r.cards.toFixed(0)}`).join(" ")}`);
+if (withTexts) {
+  console.log(`  texts: ${(textBytes / 2 ** 20).toFixed(0)} MiB, median ${sortedSizes[Math.floor(skins / 2)]} bytes, mean ${(textBytes / skins).toFixed(0)}, ` +
+    `largest ${sortedSizes[skins - 1]}; search files: ${(bytesOf("search-text-") / 2 ** 20).toFixed(0)} MiB of lines, ` +
+    `${((bytesOf("search-") - bytesOf("search-text-")) / 2 ** 20).toFixed(0)} MiB of buckets (largest ` +
+    `${(Math.max(...Object.entries(data).filter(([p]) => /search-..\.js$/.test(p)).map(([, t]) => t.length)) / 1024).toFixed(0)} KiB)`);
+  for (const word of searchWords) {
+    for (const again of [false, true]) {
+      const runs = results.map((r) => r.search.find((x) => x.word === word && x.again === again));
+      const med = (key) => runs.map((x) => x[key]).sort((a, b) => a - b)[Math.floor(runs.length / 2)];
+      console.log(`  search "${word}"${again ? " again" : ""} (${runs[0].count || "all shown"}): first matching cards ${med("cards").toFixed(0)} ms, ` +
+        `their lines ${med("lines").toFixed(0)} ms (each: ${runs.map((x) => `${x.cards.toFixed(0)}/${x.lines.toFixed(0)}`).join(" ")})`);
+    }
+  }
+  console.log(`  after the searches: JavaScript heap ${median("searchHeap").toFixed(1)} MiB, renderer resident ${median("searchRss").toFixed(0)} MiB`);
+}
