@@ -190,4 +190,5 @@ status=0
 cd "$here"
 PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
-  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs
+  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs \
+  module_double.test.mjs module_audio.test.mjs

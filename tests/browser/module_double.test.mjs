@@ -1,0 +1,196 @@
+// The module's double size, at device pixel ratios 1 and 2: the main window and the equalizer,
+// expanded and collapsed, are their normal-size pictures with every pixel a block of
+// 2 x 2 x ratio x ratio device pixels (and at normal size on a ratio-2 screen, of ratio x ratio:
+// sprites are never smoothed); the windows stacked below move down by the size change; a slider
+// drag lands where the doubled geometry says; the shape of a region.txt cuts the doubled window;
+// the clutter bar's D button toggles it and tells the page.
+//
+// Expects MODULE_DIR as module.test.mjs does: skin "two" has a region.txt with slanted edges for
+// both windows.
+
+import { after, afterEach, before, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { launchChromium } from "./chromium.mjs";
+import { decodePng } from "./png.mjs";
+import { serveFolder } from "./static_server.mjs";
+
+const moduleDir = (() => {
+  const dir = process.env.MODULE_DIR;
+  if (!dir || !fs.statSync(path.join(dir, "assets", "skin-windows.js"), { throwIfNoEntry: false })?.isFile()) {
+    throw new Error("MODULE_DIR must name the batch output that tests/browser/run.sh prepares");
+  }
+  return path.resolve(dir);
+})();
+
+// Skin ?skin in #player, at the page's corner (?double mounts it doubled); its events in
+// window.events.
+fs.writeFileSync(path.join(moduleDir, "double.html"), `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>double</title><link rel="icon" href="data:,">
+<style>body { margin: 0; background: rgb(1, 2, 3); } #player { position: absolute; left: 0; top: 0; }</style></head>
+<body>
+<div id="player"></div>
+<script type="module">
+import { mountSkin } from "./assets/skin-windows.js";
+const query = new URLSearchParams(location.search);
+const skin = await mountSkin(document.querySelector("#player"), query.get("skin") + "/classic/", { doubleSize: query.has("double") });
+window.events = [];
+for (const name of ["doublesize", "clutter", "volume", "band", "change"]) {
+  skin.on(name, (detail) => { if (name !== "change") window.events.push([name, detail ?? null]); else window.changes = (window.changes ?? 0) + 1; });
+}
+window.skin = skin;
+</script>
+</body></html>
+`);
+
+let browsers;
+let server;
+before(async () => {
+  browsers = { 1: await launchChromium("module-double-1-"), 2: await launchChromium("module-double-2-", { deviceScaleFactor: 2 }) };
+  server = await serveFolder(moduleDir);
+});
+after(async () => {
+  for (const b of Object.values(browsers ?? {})) await b.close();
+  server?.server.close();
+});
+const openPages = new Set();
+afterEach(async () => {
+  for (const page of openPages) await page.close();
+  openPages.clear();
+});
+
+async function openSkin(skin, { ratio = 1, double = false } = {}) {
+  const page = await browsers[ratio].context.newPage();
+  openPages.add(page);
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  await page.goto(`${server.base}/double.html?skin=${skin}${double ? "&double" : ""}`, { waitUntil: "load" });
+  await page.waitForFunction(() => window.skin);
+  return { page, errors };
+}
+
+// The four windows: which one, and the state that shows it.
+const views = [
+  ["main", { mainShaded: false }], ["main", { mainShaded: true }],
+  ["equalizer", { eqShaded: false }], ["equalizer", { eqShaded: true }],
+];
+const shot = async (page, win, changes) => {
+  await page.evaluate((c) => window.skin.set(c), changes);
+  // Screenshots in device pixels.
+  return decodePng(await page.locator(`#player [data-skin-window=${win}]`).screenshot({ animations: "disabled", scale: "device" }));
+};
+
+// The picture with every pixel a k x k block.
+function enlarged(image, k) {
+  const width = image.width * k;
+  const data = Buffer.alloc(width * image.height * k * 4);
+  for (let y = 0; y < image.height * k; ++y) {
+    for (let x = 0; x < width; ++x) {
+      image.data.copy(data, (y * width + x) * 4, (Math.floor(y / k) * image.width + Math.floor(x / k)) * 4, (Math.floor(y / k) * image.width + Math.floor(x / k)) * 4 + 4);
+    }
+  }
+  return { width, height: image.height * k, data };
+}
+function differingPixels(a, b) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height], "size");
+  let n = 0;
+  for (let i = 0; i < a.data.length; i += 4) n += a.data.readUInt32BE(i) !== b.data.readUInt32BE(i);
+  return n;
+}
+
+for (const skin of ["one", "two"]) {
+  test(`skin ${skin}: doubled, and at device pixel ratio 2, each window is its normal-size picture in crisp blocks`, async () => {
+    const { page: normal, errors } = await openSkin(skin);
+    const pictures = [];
+    for (const [win, changes] of views) pictures.push(await shot(normal, win, changes));
+    for (const [ratio, double] of [[1, true], [2, false], [2, true]]) {
+      const { page, errors: more } = await openSkin(skin, { ratio, double });
+      const k = ratio * (double ? 2 : 1);
+      for (const [i, [win, changes]] of views.entries()) {
+        const want = enlarged(pictures[i], k);
+        assert.equal(differingPixels(await shot(page, win, changes), want), 0,
+          `${win} ${JSON.stringify(changes)} at ratio ${ratio}${double ? ", doubled" : ""}: ${k} x ${k} blocks`);
+      }
+      errors.push(...more);
+    }
+    assert.deepEqual(errors, []);
+  });
+}
+
+test("doubled, the windows take twice their room: the equalizer below the main window moves down by the change", async () => {
+  const { page, errors } = await openSkin("one", { double: true });
+  const boxes = () => page.evaluate(() => ["main", "equalizer"].map((w) => {
+    const r = document.querySelector(`[data-skin-window=${w}]`).getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  }));
+  assert.deepEqual(await boxes(), [[0, 0, 550, 232], [0, 232, 550, 232]]);
+  await page.evaluate(() => window.skin.set({ mainShaded: true }));
+  assert.deepEqual(await boxes(), [[0, 0, 550, 28], [0, 28, 550, 232]]);
+  await page.evaluate(() => window.skin.set({ mainShaded: false, doubleSize: false }));
+  assert.deepEqual(await boxes(), [[0, 0, 275, 116], [0, 116, 275, 116]]);
+  assert.equal(await page.evaluate(() => window.skin.state.doubleSize), false);
+  assert.deepEqual(errors, []);
+});
+
+test("doubled, a slider drag lands where the doubled geometry says", async () => {
+  const { page, errors } = await openSkin("one", { double: true });
+  const main = await page.locator("[data-skin-window=main]").boundingBox();
+  const eq = await page.locator("[data-skin-window=equalizer]").boundingBox();
+  // Volume: the thumb (14 wide) is held by its centre, at window x 107 + 7 + p for p = 0..51.
+  await page.mouse.move(main.x + 2 * (107 + 7 + 51), main.y + 2 * 63);
+  await page.mouse.down();
+  for (const [p, volume] of [[51, 100], [34, 67], [17, 33], [0, 0], [-20, 0], [80, 100]]) {
+    await page.mouse.move(main.x + 2 * (107 + 7 + p), main.y + 2 * 63);
+    assert.equal(await page.evaluate(() => window.skin.state.volume), volume, `volume at p = ${p}`);
+  }
+  await page.mouse.up();
+  // Band 3 (track at 78 + 18 * 3): the thumb (11 high) from window y 38 + 5.5 + q for q = 0..51.
+  const x = eq.x + 2 * (78 + 18 * 3 + 7);
+  await page.mouse.move(x, eq.y + 2 * (38 + 5.5 + 51));
+  await page.mouse.down();
+  for (const [q, value] of [[51, 0], [17, 67], [0, 100]]) {
+    await page.mouse.move(x, eq.y + 2 * (38 + 5.5 + q));
+    assert.equal(await page.evaluate(() => window.skin.state.bands[3]), value, `band 3 at q = ${q}`);
+  }
+  await page.mouse.up();
+  assert.deepEqual(errors, []);
+});
+
+test("doubled, region.txt's shape cuts the window in the doubled geometry", async () => {
+  const { page, errors } = await openSkin("two", { double: true });
+  // Skin two's main window: a corner cut from (275, 100) to (250, 116).
+  const hit = (x, y) => page.evaluate(([px, py]) => document.elementFromPoint(px, py)?.closest("[data-skin-window]")?.dataset.skinWindow ?? null, [x, y]);
+  assert.equal(await hit(2 * 274, 2 * 115), null, "cut away");
+  assert.equal(await hit(2 * 240, 2 * 115), "main", "kept");
+  assert.equal(await hit(2 * 274, 2 * 90), "main", "kept above the cut");
+  assert.deepEqual(errors, []);
+});
+
+test("the clutter bar's D button toggles double size, shows pressed while on, and tells the page", async () => {
+  const { page, errors } = await openSkin("one");
+  const clickD = async () => {
+    const box = await page.locator('[data-element="main_clutter_d"]').boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  const dSprite = () => page.$eval('[data-element="main_clutter_d"]', (el) => [...el.classList].find((c) => c.startsWith("skin_") && !c.startsWith("skin_at_")) ?? null);
+  assert.equal(await dSprite(), null);
+  await page.evaluate(() => { window.changes = 0; });
+  await clickD();
+  assert.deepEqual(await page.evaluate(() => [window.events, window.skin.state.doubleSize, window.changes > 0]),
+    [[["doublesize", true]], true, true]);
+  assert.equal(await dSprite(), "skin_titlebar_clutter_d_pressed");
+  assert.deepEqual(await page.locator("[data-skin-window=main]").boundingBox(), { x: 0, y: 0, width: 550, height: 232 });
+  // While held, the title says what a release does.
+  const box = await page.locator('[data-element="main_clutter_d"]').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  const title = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.slice(0, 7).map((e) => e.className.replace("skin_text_", "")));
+  assert.deepEqual(title, ["d", "i", "s", "a", "b", "l", "e"]);
+  await page.mouse.up();
+  assert.deepEqual(await page.evaluate(() => [window.events, window.skin.state.doubleSize]),
+    [[["doublesize", true], ["doublesize", false]], false]);
+  assert.equal(await dSprite(), null);
+  assert.deepEqual(errors, []);
+});
