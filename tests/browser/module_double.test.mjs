@@ -76,44 +76,50 @@ const views = [
   ["main", { mainShaded: false }], ["main", { mainShaded: true }],
   ["equalizer", { eqShaded: false }], ["equalizer", { eqShaded: true }],
 ];
+// A screenshot of the window, in device pixels.
 const shot = async (page, win, changes) => {
   await page.evaluate((c) => window.skin.set(c), changes);
-  // Screenshots in device pixels.
-  return decodePng(await page.locator(`#player [data-skin-window=${win}]`).screenshot({ animations: "disabled", scale: "device" }));
+  const clip = await page.locator(`#player [data-skin-window=${win}]`).boundingBox();
+  return decodePng(await page.screenshot({ clip, scale: "device" }));
 };
 
-// The picture with every pixel a k x k block.
-function enlarged(image, k) {
-  const width = image.width * k;
-  const data = Buffer.alloc(width * image.height * k * 4);
-  for (let y = 0; y < image.height * k; ++y) {
-    for (let x = 0; x < width; ++x) {
-      image.data.copy(data, (y * width + x) * 4, (Math.floor(y / k) * image.width + Math.floor(x / k)) * 4, (Math.floor(y / k) * image.width + Math.floor(x / k)) * 4 + 4);
+const words = (data) => new Uint32Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
+
+// How many pixels of `shot` differ from `picture` with every pixel a k x k block, outside `skip`
+// ([left, top, width, height] in shot pixels, or null).
+function differingBlocks(shot, picture, k, skip) {
+  assert.deepEqual([shot.width, shot.height], [picture.width * k, picture.height * k], "size");
+  const got = words(shot.data);
+  const want = words(picture.data);
+  const [sx, sy, sw, sh] = skip ?? [0, 0, 0, 0];
+  let n = 0;
+  for (let y = 0; y < shot.height; ++y) {
+    const row = Math.floor(y / k) * picture.width;
+    for (let x = 0; x < shot.width; ++x) {
+      if (x >= sx && x < sx + sw && y >= sy && y < sy + sh) continue;
+      n += got[y * shot.width + x] !== want[row + Math.floor(x / k)];
     }
   }
-  return { width, height: image.height * k, data };
-}
-function differingPixels(a, b) {
-  assert.deepEqual([a.width, a.height], [b.width, b.height], "size");
-  let n = 0;
-  for (let i = 0; i < a.data.length; i += 4) n += a.data.readUInt32BE(i) !== b.data.readUInt32BE(i);
   return n;
 }
+// The D button (10, 47, 8 x 8) shows pressed while double size is on.
+const dButton = [10, 47, 8, 8];
 
 for (const skin of ["one", "two"]) {
   test(`skin ${skin}: doubled, and at device pixel ratio 2, each window is its normal-size picture in crisp blocks`, async () => {
     const { page: normal, errors } = await openSkin(skin);
     const pictures = [];
     for (const [win, changes] of views) pictures.push(await shot(normal, win, changes));
-    for (const [ratio, double] of [[1, true], [2, false], [2, true]]) {
-      const { page, errors: more } = await openSkin(skin, { ratio, double });
+    const { page: ratio2, errors: more } = await openSkin(skin, { ratio: 2 });
+    errors.push(...more);
+    for (const [page, ratio, double] of [[normal, 1, true], [ratio2, 2, false], [ratio2, 2, true]]) {
+      await page.evaluate((doubleSize) => window.skin.set({ doubleSize }), double);
       const k = ratio * (double ? 2 : 1);
       for (const [i, [win, changes]] of views.entries()) {
-        const want = enlarged(pictures[i], k);
-        assert.equal(differingPixels(await shot(page, win, changes), want), 0,
+        const skip = double && win === "main" && !changes.mainShaded ? dButton.map((v) => v * k) : null;
+        assert.equal(differingBlocks(await shot(page, win, changes), pictures[i], k, skip), 0,
           `${win} ${JSON.stringify(changes)} at ratio ${ratio}${double ? ", doubled" : ""}: ${k} x ${k} blocks`);
       }
-      errors.push(...more);
     }
     assert.deepEqual(errors, []);
   });
