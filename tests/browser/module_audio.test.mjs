@@ -53,7 +53,8 @@ function wav(seconds) {
 }
 
 // The page: skin "one" in #player, an <audio> made by the page with ?src and, with ?cors, the
-// crossorigin attribute; the `audio` events kept in window.audioEvents.
+// crossorigin attribute; with ?autoplay a muted <video> instead, which the page plays at once
+// (browsers let a page play without a gesture only so); the `audio` events in window.audioEvents.
 fs.writeFileSync(path.join(moduleDir, "audio.html"), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>audio</title><link rel="icon" href="data:,">
 <style>body { margin: 0; background: rgb(1, 2, 3); }</style></head>
@@ -62,7 +63,7 @@ fs.writeFileSync(path.join(moduleDir, "audio.html"), `<!DOCTYPE html>
 <script type="module">
 import { mountSkin } from "./assets/skin-windows.js";
 const query = new URLSearchParams(location.search);
-const media = document.createElement("audio");
+const media = document.createElement(query.has("autoplay") ? "video" : "audio");
 if (query.has("cors")) media.crossOrigin = "anonymous";
 document.body.append(media);
 const skin = await mountSkin(document.querySelector("#player"), "one/classic/");
@@ -70,6 +71,10 @@ window.audioEvents = [];
 skin.on("audio", (detail) => window.audioEvents.push(detail));
 skin.attach(media);
 if (query.has("src")) media.src = query.get("src");
+if (query.has("autoplay")) {
+  media.muted = true;
+  media.play();
+}
 window.skin = skin;
 window.media = media;
 </script>
@@ -175,16 +180,20 @@ test("mounting and attaching make no AudioContext; the first click on play makes
   assert.deepEqual(errors, []);
 });
 
-test("a play that no gesture started makes no AudioContext, and the element is heard by itself", async () => {
-  const { page, errors } = await openAudioPage({ src: "tone.wav" });
-  // page.evaluate carries no user activation: this is a page playing on its own.
-  await page.evaluate(() => window.media.play());
+test("a play that no gesture started makes no AudioContext; the next click on the skin makes it", async () => {
+  const { page, errors } = await openAudioPage({ src: "tone.wav", autoplay: "" });
   await playedPast(page, 0.3);
   assert.equal(await page.evaluate(() => window.skin.state.playing), "play");
   assert.deepEqual(await counts(page), { contexts: 0, sources: 0 });
-  // Its volume is the slider's.
+  // Until then the volume is the element's.
+  await page.evaluate(() => window.skin.set({ volume: 50 }));
+  assert.equal(await page.evaluate(() => window.media.volume), 0.5);
+  // A click on the volume slider: a gesture, the graph, and the volume in it.
   await clickVolumeAt(page, 17);
-  assert.deepEqual(await page.evaluate(() => [window.skin.state.volume, window.media.volume]), [33, 0.33]);
+  assert.deepEqual(await counts(page), { contexts: 1, sources: 1 });
+  assert.deepEqual(await page.evaluate(() => [window.skin.state.volume, window.media.volume, window.skin.audio.volume.gain.value]),
+    [33, 1, Math.fround(0.33)]);
+  assert.equal(await page.evaluate(() => window.skin.audio.context.state), "running");
   assert.deepEqual(errors, []);
 });
 
