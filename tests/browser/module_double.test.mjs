@@ -164,6 +164,29 @@ test("doubled, a slider drag lands where the doubled geometry says", async () =>
   assert.deepEqual(errors, []);
 });
 
+test("doubled, a title dragged 20 screen pixels to the left moves on two cells of 5 window pixels", async () => {
+  const { page, errors } = await openSkin("one", { double: true });
+  await page.evaluate(() => window.skin.set({ title: "A title long enough to scroll by", duration: 187 }));
+  const text = "1. A title long enough to scroll by (3:07)";
+  const strip = [...`${text}  ***  ${text}`];
+  const cell = (ch) => `skin_text_${{ " ": "space", ".": "period", "(": "lparen", ")": "rparen", ":": "colon", "*": "star" }[ch] ?? ch.toLowerCase()}`;
+  const offset = async () => {
+    const cells = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
+    for (let k = 0; k < text.length + 7; ++k) if (strip.slice(k, k + 31).map(cell).join() === cells.join()) return k;
+    return -1;
+  };
+  const box = await page.locator('[data-element="main_title_text"]').boundingBox();
+  await page.mouse.move(box.x + 200, box.y + 6);
+  // Held, the text stands still but for the drag.
+  await page.mouse.down();
+  const at = await offset();
+  assert.ok(at >= 0);
+  await page.mouse.move(box.x + 180, box.y + 6, { steps: 2 });
+  assert.equal(await offset(), (at + 2) % (text.length + 7));
+  await page.mouse.up();
+  assert.deepEqual(errors, []);
+});
+
 test("doubled, region.txt's shape cuts the window in the doubled geometry", async () => {
   const { page, errors } = await openSkin("two", { double: true });
   // Skin two's main window: a corner cut from (275, 100) to (250, 116).
