@@ -3,7 +3,8 @@
 // media.volume and the page is told (state.audio "element", an `audio` event); the same sound
 // asked for with CORS from a server that allows it goes through the audio graph ("graph", the
 // analyser hears it). No AudioContext is made before a user's gesture. An element already routed
-// through the graph whose source then changes to one that may not be read is told to the page.
+// through the graph whose source then changes to one that may not be read (which the browser feeds
+// the graph as silence) is heard through a stand-in element kept in step, and the page is told.
 //
 // The pages are served by one loopback server; the sound by two others (other ports, so other
 // origins), one of them sending Access-Control-Allow-Origin. Every page counts the AudioContexts
@@ -88,6 +89,13 @@ fs.writeFileSync(path.join(soundDir, "tone.wav"), wav(6));
 // sources asked for.
 function countAudio() {
   window.audioCounts = { contexts: 0, sources: 0 };
+  // Every media element that was asked to play.
+  window.played = [];
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (...args) {
+    if (!window.played.includes(this)) window.played.push(this);
+    return play.apply(this, args);
+  };
   const Native = window.AudioContext;
   window.AudioContext = class extends Native {
     constructor(...args) {
@@ -236,26 +244,38 @@ for (const c of cases) {
   });
 }
 
-test("a routed element whose source changes to one that may not be read tells the page; back, the graph again", async () => {
+test("a routed element whose source changes to one that may not be read is heard through a stand-in; back, the graph again", async () => {
   const { page, errors } = await openAudioPage({ src: "tone.wav" });
   await clickElement(page, "main_play");
   await until(() => page.evaluate(() => window.skin.audio !== null), "the graph");
   await until(() => graphHears(page), "the tone in the analyser");
-  await page.evaluate((src) => { window.media.src = src; window.media.play(); }, `${plain.base}/tone.wav`);
-  await playedPast(page, 0.3);
+  const other = `${plain.base}/tone.wav`;
+  await page.evaluate((src) => { window.media.src = src; window.media.play(); }, other);
+  await playedPast(page, 1);
   // What Chromium does: the element keeps playing, but feeds the graph silence.
-  await sleep(200);
   assert.equal(await graphHears(page), false, "the browser feeds the graph zeros");
-  assert.equal(await page.evaluate(() => window.skin.state.audio), "muted");
+  assert.equal(await page.evaluate(() => window.skin.state.audio), "element");
   const events = await page.evaluate(() => window.audioEvents);
   assert.equal(events.length, 1);
-  assert.equal(events[0].audio, "muted");
+  assert.equal(events[0].audio, "element");
   assert.match(events[0].reason, /origin/);
-  // A source that may be read: the graph hears it again, and the page is told.
+  // Another element, never routed, plays the same sound in step, at the slider's volume.
+  const standIns = () => page.evaluate(() => window.played.filter((m) => m !== window.media).map((m) => ({
+    src: m.currentSrc, playing: !m.paused, drift: Math.abs(m.currentTime - window.media.currentTime), volume: m.volume })));
+  await until(async () => (await standIns()).some((m) => m.playing && m.drift < 0.3), "a stand-in in step");
+  assert.equal((await counts(page)).sources, 1, "the stand-in is not routed");
+  await clickVolumeAt(page, 17);
+  const [twin] = (await standIns()).filter((m) => m.playing);
+  assert.deepEqual([twin.src, twin.volume], [other, 0.33]);
+  // Paused with the element.
+  await page.evaluate(() => window.media.pause());
+  await until(async () => (await standIns()).every((m) => !m.playing), "the stand-in paused");
+  // A source that may be read: the graph hears it again, the stand-in is gone, the page is told.
   await page.evaluate(() => { window.media.src = "tone.wav"; window.media.play(); });
   await until(() => graphHears(page), "the tone again");
   assert.equal(await page.evaluate(() => window.skin.state.audio), "graph");
-  assert.deepEqual((await page.evaluate(() => window.audioEvents)).map((e) => e.audio), ["muted", "graph"]);
+  assert.deepEqual((await page.evaluate(() => window.audioEvents)).map((e) => e.audio), ["element", "graph"]);
+  assert.ok((await standIns()).every((m) => !m.playing));
   assert.deepEqual(await counts(page), { contexts: 1, sources: 1 });
   assert.deepEqual(errors, []);
 });
