@@ -54,15 +54,25 @@ after(async () => {
   for (const b of Object.values(browsers ?? {})) await b.close();
   server?.server.close();
 });
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function until(check, what, tries = 100) {
+  for (let i = 0; i < tries; ++i) {
+    if (await check()) return;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
 const openPages = new Set();
 afterEach(async () => {
   for (const page of openPages) await page.close();
   openPages.clear();
 });
 
-async function openSkin(skin, { ratio = 1, double = false } = {}) {
+async function openSkin(skin, { ratio = 1, double = false, init = null } = {}) {
   const page = await browsers[ratio].context.newPage();
   openPages.add(page);
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
@@ -221,5 +231,60 @@ test("the clutter bar's D button toggles double size, shows pressed while on, an
   assert.deepEqual(await page.evaluate(() => [window.events, window.skin.state.doubleSize]),
     [[["doublesize", true], ["doublesize", false]], false]);
   assert.equal(await dSprite(), null);
+  assert.deepEqual(errors, []);
+});
+
+// Every analyser hands out loud noise (a fixed sequence): the high bars reach the top.
+const loudNoise = () => {
+  let seed = 1;
+  const noise = Uint8Array.from({ length: 1024 }, () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % 2 ? 255 : 0;
+  });
+  AnalyserNode.prototype.getByteTimeDomainData = function (array) { array.set(noise); };
+};
+
+test("doubled, the visualizer's full bars reach higher, in more colours; collapsed it draws at screen resolution", async () => {
+  const { page, errors } = await openSkin("two", { init: loudNoise });
+  // viscolor.txt of skin two: colour i is (10 i, 240 - 10 i, 5 i).
+  const css = fs.readFileSync(path.join(moduleDir, "two", "classic", "classic.css"), "utf8");
+  const colourIndex = new Map([...css.matchAll(/--skin-vis-(\d+): #([0-9A-F]{6});/g)].map((m) => [parseInt(m[2], 16), Number(m[1])]));
+  assert.equal(colourIndex.size, 24);
+  // An element attached and told it plays (page.evaluate counts as a gesture): the graph is made.
+  await page.evaluate(() => {
+    const media = document.body.appendChild(document.createElement("audio"));
+    window.skin.attach(media);
+    media.dispatchEvent(new Event("play"));
+  });
+  // The canvas's size and the colour index of each row of each bar's first column, from the top
+  // (null where nothing is drawn).
+  const bars = (shaded) => page.evaluate(([which, index]) => {
+    const canvas = document.querySelectorAll("#player canvas")[which];
+    const { width, height } = canvas;
+    const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
+    const at = (x, y) => (data[(y * width + x) * 4 + 3] ? index[(data[(y * width + x) * 4] << 16) | (data[(y * width + x) * 4 + 1] << 8) | data[(y * width + x) * 4 + 2]] ?? -1 : null);
+    return [width, height, Array.from({ length: 19 }, (_, k) => Array.from({ length: height }, (_, y) => at(4 * k, y)))];
+  }, [shaded ? 1 : 0, Object.fromEntries(colourIndex)]);
+  const expectations = [
+    // [double, collapsed, canvas size, a full bar's rows from the top]
+    [false, false, [76, 16], [23, ...Array.from({ length: 13 }, (_, i) => 3 + i)]],
+    [true, false, [76, 16], [23, ...Array.from({ length: 15 }, (_, i) => 3 + i)]],
+    [true, true, [152, 10], [4, 5, 7, 8, 10, 11, 13, 14, 16, 17]],
+  ];
+  for (const [doubleSize, mainShaded, size, rows] of expectations) {
+    await page.evaluate((changes) => window.skin.set(changes), { doubleSize, mainShaded });
+    const what = `${doubleSize ? "doubled" : "normal size"}${mainShaded ? ", collapsed" : ""}`;
+    // The tallest bar (cells in neither background colour, c0 and c1) once it has grown.
+    const drawn = (column) => column.filter((c) => c !== null && c !== 0 && c !== 1).length;
+    let seen;
+    await until(async () => {
+      seen = await bars(mainShaded);
+      return seen[2].some((column) => drawn(column) === rows.length);
+    }, `a full bar, ${what}`);
+    assert.deepEqual(seen.slice(0, 2), size, `canvas size, ${what}`);
+    const tallest = seen[2].reduce((a, b) => (drawn(b) > drawn(a) ? b : a));
+    assert.deepEqual(tallest.slice(-rows.length), rows, what);
+    assert.ok(tallest.slice(0, -rows.length).every((c) => c === 0 || c === 1), `background above, ${what}`);
+  }
   assert.deepEqual(errors, []);
 });
