@@ -382,8 +382,8 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
   const std::set<std::string> expected = {
       "main.png",    "titlebar.png", "cbuttons.png", "shufrep.png",     "posbar.png",      "volume.png",
       "balance.png", "monoster.png", "playpaus.png", "numbers.png",     "nums_ex.png",     "text.png",
-      "eqmain.png",  "eq_ex.png",    "genex.png",    "classic.css",     "window-main.png", "window-equalizer.png",
-      "shapes.css", "skin.json"};
+      "eqmain.png",  "eq_ex.png",    "genex.png",    "pledit.png",      "classic.css",     "window-main.png",
+      "window-equalizer.png",        "shapes.css",   "skin.json"};
   EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
   EXPECT_EQ(record["classic_files"], expected.size());
   // Every input file is listed, the six of web/ first.
@@ -440,7 +440,7 @@ TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
   EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"report.jsonl", "assets", "assets-2", "skin"}));
   EXPECT_EQ(NamesIn(dir / "out" / "assets"), (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
   for (const char* file : {"skin-windows.js", "skin-windows-global.js"}) {
-    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(SourceDirectory() / "examples" / "preview" / file)) << file;
+    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(ModuleDirectory() / file)) << file;
   }
   EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "skin.json", "web"}));
 
