@@ -37,6 +37,7 @@ windowKinds.push({
   ],
   open: "eqWindow",
   collapsed: "eqShaded",
+  doubles: true,
   state: { eqWindow: true, eqShaded: false },
   cells: {},
   toggles: {

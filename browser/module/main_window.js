@@ -59,7 +59,8 @@ const mainToggles = {
   main_eq: (s) => { s.eqWindow = !s.eqWindow; return ["eq", s.eqWindow]; },
   main_pl: (s) => { s.plWindow = !s.plWindow; return ["pl", s.plWindow]; },
 };
-for (const c of "oaidv") mainToggles[`main_clutter_${c}`] = () => ["clutter", c];
+for (const c of "oaiv") mainToggles[`main_clutter_${c}`] = () => ["clutter", c];
+mainToggles.main_clutter_d = (s) => { s.doubleSize = !s.doubleSize; return ["doublesize", s.doubleSize]; };
 
 windowKinds.push({
   name: "main",
@@ -84,6 +85,7 @@ windowKinds.push({
     },
   ],
   collapsed: "mainShaded",
+  doubles: true,
   // plWindow stands for the page's playlist, which this module does not draw.
   state: { plWindow: true, mainShaded: false, timeMode: "elapsed", visMode: "spectrum" },
   cells: { main_title_text: cellCount, main_kbps: 3, main_khz: 2 },
@@ -124,13 +126,14 @@ function mountMainWindow(core, win) {
     expanded: canvas(core.els.get("main_visualizer"), { left: 0, top: 0 }, 16),
     collapsed: canvas(win.layers[1], { left: "79px", top: "5px" }, 5),
   };
-  const visBars = { expanded: barState(19), collapsed: barState(10) };
+  const visBars = Object.fromEntries(Object.entries(visViews).map(([name, view]) => [name, barState(view.bars)]));
   const bytes = new Uint8Array(fftSize).fill(128);
 
   // What the song title shows now: [text, whether it scrolls].
   function titleText(s, now) {
     const label = s.pressed && core.sliders[s.pressed]?.label?.(s);
     if (label) return [label, false];
+    if (s.pressed === "main_clutter_d") return [`${s.doubleSize ? "Disable" : "Enable"} doublesize mode`, false];
     // The skin's name stands when no track is given; it never scrolls.
     if (s.title === null) return [core.idleText, false];
     const text = trackText(s);
@@ -206,6 +209,7 @@ function mountMainWindow(core, win) {
           roundDiv(travel.main_shaded_seek_thumb * p, 100)],
     };
     for (const c of "oaidv") out[`main_clutter_${c}`] = held(`main_clutter_${c}`) ? `titlebar_clutter_${c}_pressed` : null;
+    if (s.doubleSize) out.main_clutter_d = "titlebar_clutter_d_pressed";
     for (let i = 1; i <= 4; ++i) {
       const digit = time?.digits[i - 1];
       out[`main_time_${i}`] = digit === null || digit === undefined ? null : `${numbers}_${digit}`;
@@ -224,7 +228,11 @@ function mountMainWindow(core, win) {
     const known = (v) => (Number.isFinite(v) ? v : 0);
     core.showCells("main_kbps", playing ? kbpsText(known(s.kbps)) : null);
     core.showCells("main_khz", playing ? khzText(known(s.khz)) : null);
-    for (const c of Object.values(visCanvases)) c.hidden = !playing;
+    // Nothing to draw from a sound the page may not read.
+    for (const c of Object.values(visCanvases)) c.hidden = !playing || s.audio === "element";
+    // The collapsed visualizer draws at screen resolution in double size.
+    const mini = visCanvases.collapsed;
+    if (mini.width !== (s.doubleSize ? 152 : 76)) [mini.width, mini.height] = s.doubleSize ? [152, 10] : [76, 5];
   }
 
   // What changes with time alone: the blinking time and the scrolling title.
@@ -235,8 +243,9 @@ function mountMainWindow(core, win) {
     const graph = core.audioGraph();
     if (graph) graph.analyser.getByteTimeDomainData(bytes);
     else bytes.fill(128);
-    const view = state.mainShaded ? "collapsed" : "expanded";
-    drawVisualizer(visCanvases[view].getContext("2d"), view, state.visMode, bytes, colours, visBars[view]);
+    const target = visCanvases[state.mainShaded ? "collapsed" : "expanded"];
+    const view = `${state.mainShaded ? "collapsed" : "expanded"}${state.doubleSize ? "Double" : ""}`;
+    drawVisualizer(target.getContext("2d"), visViews[view], state.visMode, bytes, colours, visBars[view]);
   }
 
   // A scrolling title is dragged by whole cells.
@@ -245,13 +254,13 @@ function mountMainWindow(core, win) {
     core.hold(name, event);
     title.fromStep = titleStep(performance.now());
     title.frozen = title.fromStep;
-    title.fromX = event.clientX;
+    title.fromX = pointIn(win.el, event)[0];
     return true;
   }
   function move(event) {
     if (state.pressed !== "main_title_text") return false;
     // Moving left advances the text.
-    title.frozen = title.fromStep + Math.round((title.fromX - event.clientX) / 5);
+    title.frozen = title.fromStep + Math.round((title.fromX - pointIn(win.el, event)[0]) / 5);
     return true;
   }
   function released(name) {
@@ -262,10 +271,8 @@ function mountMainWindow(core, win) {
   function click(event) {
     if (state.playing === "stop") return;
     const timeBoxes = [[39, 26, 59, 13, false], [127, 4, 25, 6, true]];
-    const box = win.el.getBoundingClientRect();
-    const x = event.clientX - box.left;
-    const y = event.clientY - box.top;
     if (!win.el.contains(event.target)) return;
+    const [x, y] = pointIn(win.el, event);
     for (const [left, top, w, h, shaded] of timeBoxes) {
       if (shaded === state.mainShaded && x >= left && x < left + w && y >= top && y < top + h) {
         state.timeMode = state.timeMode === "elapsed" ? "remaining" : "elapsed";
@@ -278,7 +285,7 @@ function mountMainWindow(core, win) {
     if (x >= vis[0] && x < vis[0] + vis[2] && y >= vis[1] && y < vis[1] + vis[3]) {
       const modes = ["spectrum", "oscilloscope", "off"];
       state.visMode = modes[(modes.indexOf(state.visMode) + 1) % modes.length];
-      for (const c of Object.values(visCanvases)) c.getContext("2d").clearRect(0, 0, 76, 16);
+      for (const c of Object.values(visCanvases)) c.getContext("2d").clearRect(0, 0, c.width, c.height);
       core.emit("vismode", state.visMode);
     }
   }

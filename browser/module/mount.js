@@ -30,9 +30,13 @@ async function mountSkin(container, classicUrl, options = {}) {
 
   // The first window has the focus; pressed: the element held down, by name; clicked: title-bar
   // buttons clicked once (they show their sprite from then on).
+  // doubleSize: the windows that double drawn at twice their size. audio: the attached element's
+  // sound path (media.js), which the page reads but does not set.
   const state = { focused: windowKinds[0].name, pressed: null, clicked: new Set(), position: 0, pausedAt: 0,
-    ...playerState(), ...Object.assign({}, ...windowKinds.map((kind) => structuredClone(kind.state))) };
-  const settable = [...Object.keys(playerState()), ...windowKinds.flatMap((kind) => Object.keys(kind.state))];
+    ...playerState(), ...Object.assign({}, ...windowKinds.map((kind) => structuredClone(kind.state))),
+    doubleSize: options.doubleSize === true, audio: null };
+  const settable = [...Object.keys(playerState()), ...windowKinds.flatMap((kind) => Object.keys(kind.state)), "doubleSize"];
+  const readable = [...settable, "audio"];
   // Without a track the song title spells the skin's name: the one given, else the name of the
   // folder that holds classic/ (as the converter names it).
   const folders = new URL(base, document.baseURI).pathname.split("/").filter(Boolean);
@@ -144,6 +148,7 @@ async function mountSkin(container, classicUrl, options = {}) {
       layers[0].hidden = collapsed;
       layers[1].hidden = !collapsed;
       el.dataset.focused = String(s.focused === kind.name);
+      el.toggleAttribute("data-skin-double", Boolean(kind.doubles && s.doubleSize));
       // A window closed by its toggle keeps its place on the page.
       if (kind.open) el.style.visibility = s[kind.open] ? "" : "hidden";
     }
@@ -181,7 +186,7 @@ async function mountSkin(container, classicUrl, options = {}) {
     // A copy of the state a page may read.
     get state() {
       const out = {};
-      for (const key of settable) out[key] = Array.isArray(state[key]) ? [...state[key]] : state[key];
+      for (const key of readable) out[key] = Array.isArray(state[key]) ? [...state[key]] : state[key];
       return out;
     },
     set(changes) {

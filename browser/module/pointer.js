@@ -19,11 +19,18 @@ const balanceSlider = (track) => ({
   track, axis: "x", set: (s, f) => { s.balance = Math.round(200 * f) - 100; }, told: (s) => ["balance", s.balance],
 });
 
+// A pointer event's place in an element's own pixels: screen pixels divided by the element's
+// scale (2 in double size, or whatever the page's own transforms make).
+function pointIn(el, event) {
+  const box = el.getBoundingClientRect();
+  const scale = box.width / el.offsetWidth || 1;
+  return [(event.clientX - box.left) / scale, (event.clientY - box.top) / scale];
+}
+
 // The share of its travel span (pixels) at which a pointer event puts a thumb's centre.
 function thumbShare(thumb, axis, span, event) {
-  const box = thumb.offsetParent.getBoundingClientRect();
-  const along = axis === "x" ? event.clientX - box.left - thumb.offsetLeft - thumb.offsetWidth / 2
-    : event.clientY - box.top - thumb.offsetTop - thumb.offsetHeight / 2;
+  const [x, y] = pointIn(thumb.offsetParent, event);
+  const along = axis === "x" ? x - thumb.offsetLeft - thumb.offsetWidth / 2 : y - thumb.offsetTop - thumb.offsetHeight / 2;
   return span > 0 ? clamp(along / span, 0, 1) : 0;
 }
 

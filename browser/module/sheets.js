@@ -1,13 +1,20 @@
 // ---- The page: the module's own rules, the skin's style sheets ---------------------------------
 
-// What the module needs beyond classic.css, once per document.
+// What the module needs beyond classic.css, once per document. Sprites are never smoothed, at any
+// scale, on any screen. Double size scales a window from its corner, so that every window pixel
+// stays one sprite pixel, and gives it a right and a bottom margin of its own size: what follows
+// it in the page's flow moves by the change.
 const pageRules = `
 [data-skin-window] { touch-action: none; user-select: none; -webkit-user-select: none; }
 [data-skin-cells] { display: flex; }
 [data-skin-cells] > * { flex: none; }
 .skin-windows-curve-column { position: absolute; width: 1px; overflow: hidden; }
 .skin-windows-curve-strip { position: absolute; left: 0; }
-.skin-windows-vis { position: absolute; display: block; image-rendering: pixelated; }`;
+.skin-windows-vis { position: absolute; display: block; }
+[data-skin-window] { image-rendering: pixelated; }
+[data-skin-window][data-skin-double] { transform: scale(2); transform-origin: 0 0; }
+[data-skin-window][data-skin-double]:is(.skin_window_main, .skin_window_equalizer) { margin-right: 275px; margin-bottom: 116px; }
+[data-skin-window][data-skin-double]:is(.skin_window_main_shaded, .skin_window_equalizer_shaded) { margin-right: 275px; margin-bottom: 14px; }`;
 function addPageRules() {
   if (document.querySelector("style[data-skin-windows]")) return;
   const style = document.createElement("style");

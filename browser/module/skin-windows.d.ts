@@ -55,6 +55,16 @@ export interface SkinState {
   eqWindow: boolean;
   /** Whether the equalizer is collapsed to its title strip. Default false. */
   eqShaded: boolean;
+  /** Double size: the main window and the equalizer drawn at twice their size (every skin pixel a
+   * 2 x 2 block), each taking twice its room. The clutter bar's D button toggles it. Default
+   * false, or mountSkin's `doubleSize`. */
+  doubleSize: boolean;
+  /** Read only (`set` refuses it): where the attached element's sound goes. "graph": through the
+   * Web Audio graph (equalizer, balance, visualizer, volume), for a sound the page may read (same
+   * origin, blob:, data:, or another origin with the crossorigin attribute); "element": the element
+   * plays by itself (or, routed before, through a stand-in), the volume slider sets its volume, the
+   * equalizer, balance and visualizer do nothing; null: no element attached. */
+  audio: "graph" | "element" | null;
 }
 
 /** Each event's detail, as the handler of `skin.on` gets it. */
@@ -103,8 +113,13 @@ export interface SkinEvents {
   eqon: boolean;
   /** The equalizer's auto button: whether it is now on. */
   eqauto: boolean;
-  /** One of the clutter bar's buttons, by its letter. */
-  clutter: "o" | "a" | "i" | "d" | "v";
+  /** One of the clutter bar's buttons but D, by its letter. */
+  clutter: "o" | "a" | "i" | "v";
+  /** The clutter bar's D button: whether double size is now on. */
+  doublesize: boolean;
+  /** The attached element's sound changed its path (`state.audio`); reason says why, in words,
+   * for a sound the page may not read, else null. */
+  audio: { audio: "graph" | "element"; reason: string | null };
   /** A click on the time, while playing: what it shows now. */
   timemode: "elapsed" | "remaining";
   /** A click on the visualizer, while playing: what it draws now. */
@@ -134,6 +149,8 @@ export interface MountOptions {
   mainWindow?: HTMLElement;
   /** An element of the page to build the equalizer in, instead of a new one in the container. */
   equalizerWindow?: HTMLElement;
+  /** Starts in double size (`state.doubleSize`). Default false. */
+  doubleSize?: boolean;
 }
 
 /** A mounted skin. */
@@ -148,8 +165,9 @@ export interface Skin {
   hasEqualizer: boolean;
   /** A copy of the state. */
   readonly state: SkinState;
-  /** Changes the state and shows it; RangeError for a key that is no state. Returns the skin. */
-  set(changes: Partial<SkinState>): Skin;
+  /** Changes the state and shows it; RangeError for a key that is no state, or is read only.
+   * Returns the skin. */
+  set(changes: Partial<Omit<SkinState, "audio">>): Skin;
   /** Calls handler with the event's detail each time the event is told; returns the function
    * that removes it. */
   on<E extends keyof SkinEvents>(event: E, handler: (detail: SkinEvents[E]) => void): () => boolean;
@@ -159,7 +177,8 @@ export interface Skin {
   attach(media: HTMLMediaElement | null): Skin;
   /** Lets the attached element go. */
   detach(): void;
-  /** The Web Audio nodes of the attached element once it has played, else null. */
+  /** The Web Audio nodes of the attached element once it has played after a user's gesture (a
+   * sound the page may read), else null. */
   readonly audio: SkinAudio | null;
   /** Takes the windows and the style sheets off the page. */
   destroy(): void;

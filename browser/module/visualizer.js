@@ -73,48 +73,59 @@ function updateBars(bars, levels) {
 }
 const scopeColours = [21, 21, 20, 20, 19, 19, 18, 18, 19, 19, 20, 20, 21, 21, 22, 22];
 
+// How each view draws, in its canvas's pixels. In double size the expanded view drops its
+// 2-px push down (taller bars, two more colours, the trace 2 rows higher) on the same 76 x 16
+// canvas, and the collapsed view is drawn at screen resolution on a canvas of 152 x 10.
+const visViews = {
+  expanded: {
+    width: 76, height: 16, dots: true, points: 75, bars: 19, cap: 15, push: 2,
+    barColour: (row) => row, peakRow: (p) => 17 - p, peakShown: (p) => p > 0,
+    scopeColumns: 75, scope: (v) => { const y = clamp(Math.round(v / 8) - 9, 0, 15); return [y + 2, scopeColours[y]]; },
+  },
+  expandedDouble: {
+    width: 76, height: 16, dots: true, points: 75, bars: 19, cap: 15, push: 0,
+    barColour: (row) => row + 2, peakRow: (p) => 15 - p, peakShown: (p) => p > 0,
+    scopeColumns: 75, scope: (v) => { const y = clamp(Math.round(v / 8) - 9, 0, 15); return [y, scopeColours[y]]; },
+  },
+  collapsed: {
+    width: 38, height: 5, dots: false, points: 40, bars: 10, cap: 5, push: 0, lastBarWidth: 1,
+    barColour: (row) => [4, 8, 11, 14, 17][row], peakRow: (p) => 4 - p, peakShown: (p) => p < 5,
+    scopeColumns: 38, scope: (v) => [clamp(Math.round(((Math.round(v / 8) - 14 + 11) * 5) / 16) - 2, 0, 4), 18],
+  },
+  collapsedDouble: {
+    width: 76, height: 10, dots: false, points: 75, bars: 19, cap: 10, push: 0,
+    barColour: (row) => [4, 5, 7, 8, 10, 11, 13, 14, 16, 17][row], peakRow: (p) => 9 - p, peakShown: (p) => p < 10,
+    scopeColumns: 75, scope: (v) => [clamp(Math.round(((Math.round(v / 8) - 12 + 11) * 10) / 16) - 5, 0, 9), 18],
+  },
+};
+
 function drawVisualizer(g, view, mode, bytes, colours, bars) {
-  const expanded = view === "expanded";
-  const width = expanded ? 76 : 38;
-  const height = expanded ? 16 : 5;
-  g.clearRect(0, 0, 76, height);
+  const { width, height } = view;
+  g.clearRect(0, 0, g.canvas.width, g.canvas.height);
   if (mode === "off") return;
   const fill = (colour, x, y, w = 1, h = 1) => { g.fillStyle = colours[colour]; g.fillRect(x, y, w, h); };
   fill(0, 0, 0, width, height);
-  if (expanded) for (let y = 1; y < 16; y += 2) for (let x = 0; x < 75; x += 2) fill(1, x, y);
+  if (view.dots) for (let y = 1; y < height; y += 2) for (let x = 0; x < width - 1; x += 2) fill(1, x, y);
   if (mode === "spectrum") {
-    const count = expanded ? 19 : 10;
-    const cap = expanded ? 15 : 5;
-    const points = spectrumPoints(magnitudes(bytes), expanded ? 75 : 40);
-    const levels = Array.from({ length: count }, (_, k) => {
+    const points = spectrumPoints(magnitudes(bytes), view.points);
+    const levels = Array.from({ length: view.bars }, (_, k) => {
       let sum = 0;
       for (let i = 4 * k; i < 4 * k + 4; ++i) sum += points[i] ?? 0;
-      return Math.min(cap, Math.trunc(sum / 4));
+      return Math.min(view.cap, Math.trunc(sum / 4));
     });
     updateBars(bars, levels);
-    const miniColours = [4, 8, 11, 14, 17];
-    for (let k = 0; k < count; ++k) {
+    for (let k = 0; k < view.bars; ++k) {
       const x = 4 * k;
-      const w = !expanded && k === 9 ? 1 : 3;
-      const barHeight = Math.round(bars.shown[k]) - (expanded ? 2 : 0);
-      for (let row = height - Math.max(0, barHeight); row < height; ++row) fill(expanded ? row : miniColours[row], x, row, w);
+      const w = k === view.bars - 1 && view.lastBarWidth ? view.lastBarWidth : 3;
+      const barHeight = Math.round(bars.shown[k]) - view.push;
+      for (let row = height - Math.max(0, barHeight); row < height; ++row) fill(view.barColour(row), x, row, w);
       const p = Math.trunc(bars.peak[k]);
-      const peakRow = expanded ? 17 - p : 4 - p;
-      if ((expanded && p > 0) || (!expanded && p < 5)) fill(23, x, peakRow, w);
+      if (view.peakShown(p)) fill(23, x, view.peakRow(p), w);
     }
   } else {
     let previous = null;
-    for (let j = 0; j < (expanded ? 75 : 38); ++j) {
-      const v = bytes[7 * j];
-      let row;
-      let colour = 18;
-      if (expanded) {
-        const y = clamp(Math.round(v / 8) - 9, 0, 15);
-        colour = scopeColours[y];
-        row = y + 2;
-      } else {
-        row = clamp(Math.round(((Math.round(v / 8) - 14 + 11) * 5) / 16) - 2, 0, 4);
-      }
+    for (let j = 0; j < view.scopeColumns; ++j) {
+      const [row, colour] = view.scope(bytes[7 * j]);
       const from = previous === null ? row : row < previous ? row : row > previous ? previous + 1 : row;
       const to = previous === null ? row : row < previous ? previous : row;
       fill(colour, j, from, 1, to - from + 1);

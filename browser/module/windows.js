@@ -9,6 +9,7 @@
 //   layers        [expanded, collapsed]: { background?: sprite in flow at its corner, elements:
 //                 its element names in paint order (later over earlier) }
 //   collapsed     the state key that collapses it; open: the key that shows it (none: always)
+//   doubles       whether double size draws it at twice its size
 //   state         its part of the page's state, with the defaults
 //   cells         elements holding text.bmp cells, and how many
 //   toggles, titleButtons, sliders   its buttons and sliders (pointer.js)

@@ -5,7 +5,8 @@ import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
-export async function launchChromium(profilePrefix) {
+// deviceScaleFactor: device pixels per CSS pixel of every page (1 by default).
+export async function launchChromium(profilePrefix, { deviceScaleFactor = 1 } = {}) {
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), profilePrefix));
   const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",
@@ -13,6 +14,7 @@ export async function launchChromium(profilePrefix) {
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--disable-quic"],
     viewport: { width: 1200, height: 900 },
+    deviceScaleFactor,
   });
   return {
     context,

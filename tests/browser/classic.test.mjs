@@ -264,15 +264,14 @@ describe("interactions with the sample skin's windows", () => {
     await page?.close();
   });
 
-  // Presses an element, checks what shows while it is held (and its pixels), releases it over the
-  // element and checks what shows then.
-  async function press(name, held, released) {
+  // Presses an element, checks what shows while it is held (and its pixels, at normal size),
+  // releases it over the element and checks what shows then.
+  async function press(name, held, released, { pixels = true } = {}) {
     const at = await centre(page, name);
     await page.mouse.move(at.x, at.y);
     await page.mouse.down();
     assert.deepEqual(await spritesOf(page, Object.keys(held)), held, `while ${name} is held`);
-    const image = await shot(page, windowOf(name));
-    if (held[name]) await checkSpritePixels(page, image, sprites, dir, name, held[name]);
+    if (held[name] && pixels) await checkSpritePixels(page, await shot(page, windowOf(name)), sprites, dir, name, held[name]);
     await page.mouse.up();
     assert.deepEqual(await spritesOf(page, Object.keys(released)), released, `after ${name} is released`);
   }
@@ -294,7 +293,10 @@ describe("interactions with the sample skin's windows", () => {
       ["main_eq", { main_eq: "shufrep_eq_pressed" }, { main_eq: "shufrep_eq_on" }],
       ["main_pl", { main_pl: "shufrep_pl_on_pressed" }, { main_pl: "shufrep_pl" }],
       ["main_pl", { main_pl: "shufrep_pl_pressed" }, { main_pl: "shufrep_pl_on" }],
-      ...["o", "a", "i", "d", "v"].map((c) => [`main_clutter_${c}`, { [`main_clutter_${c}`]: `titlebar_clutter_${c}_pressed`, main_clutter: "titlebar_clutter" }, { [`main_clutter_${c}`]: null }]),
+      ...["o", "a", "i", "v"].map((c) => [`main_clutter_${c}`, { [`main_clutter_${c}`]: `titlebar_clutter_${c}_pressed`, main_clutter: "titlebar_clutter" }, { [`main_clutter_${c}`]: null }]),
+      // D stays pressed while double size is on; a second click (on the doubled window) ends it.
+      ["main_clutter_d", { main_clutter_d: "titlebar_clutter_d_pressed", main_clutter: "titlebar_clutter" }, { main_clutter_d: "titlebar_clutter_d_pressed" }],
+      ["main_clutter_d", { main_clutter_d: "titlebar_clutter_d_pressed" }, { main_clutter_d: null }, { pixels: false }],
       // Title-bar buttons show no sprite until clicked once (the title art paints them).
       ["main_menu", { main_menu: "titlebar_menu_pressed" }, { main_menu: "titlebar_menu" }],
       ["main_minimize", { main_minimize: "titlebar_min_pressed" }, { main_minimize: "titlebar_min" }],
@@ -305,7 +307,7 @@ describe("interactions with the sample skin's windows", () => {
       ["equalizer_auto", { equalizer_auto: "eqmain_auto_on_pressed" }, { equalizer_auto: "eqmain_auto_off" }],
       ["equalizer_presets", { equalizer_presets: "eqmain_presets_pressed" }, { equalizer_presets: "eqmain_presets" }],
     ];
-    for (const [name, held, released] of steps) await press(name, held, released);
+    for (const [name, held, released, options] of steps) await press(name, held, released, options);
   });
 
   test("the EQ toggle and the equalizer's close button show and hide the equalizer, PL the playlist", async () => {

@@ -128,6 +128,15 @@ test("the members, state and events of a mounted skin are the ones declared, of 
     "equalizer_auto", "equalizer_presets", "equalizer_shade", "equalizer_shaded_shade", "equalizer_close"]) {
     await clickAt(name);
   }
+  // A sound of another origin, without CORS (never fetched); the D button last, as the clicks above
+  // are at places of the normal size.
+  await page.evaluate(() => {
+    const media = document.createElement("audio");
+    media.preload = "none";
+    media.src = "http://127.0.0.1:9/tone.wav";
+    window.skin.attach(media);
+  });
+  await clickAt("main_clutter_d");
   const fired = await page.evaluate(() => window.fired);
   await page.close();
   assert.deepEqual(errors, []);

@@ -3,11 +3,12 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 
-const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript" };
+const contentTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".png": "image/png", ".js": "text/javascript", ".wav": "audio/wav" };
 
-// Serves root's files ("/" is its index.html); anything else, or outside root, is a 404.
+// Serves root's files ("/" is its index.html); anything else, or outside root, is a 404. `headers`
+// go with every file (a port of its own is another origin; these may allow it to be read).
 // Resolves to { base: "http://127.0.0.1:PORT", server }.
-export function serveFolder(root) {
+export function serveFolder(root, { headers = {} } = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
@@ -15,7 +16,7 @@ export function serveFolder(root) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
+    res.writeHead(200, { ...headers, "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
