@@ -20,9 +20,11 @@ export interface SkinState {
   title: string | null;
   /** The track's number in the playlist, from 1. Default 1. */
   track: number;
-  /** The bit rate in kbit/s (rounded; 3 cells, 1000 and more shortened), or null: blank. Default null. */
+  /** The bit rate in kbit/s (rounded; 3 cells, 1000 and more shortened), or null: unknown, shown as 0
+   * while playing or paused, as for a track whose tags give none. Default null. */
   kbps: number | null;
-  /** The sample rate in kHz (rounded; 2 cells), or null: blank. Default null. */
+  /** The sample rate in kHz (rounded; 2 cells), or null: unknown, shown as 0 while playing or
+   * paused. Default null. */
   khz: number | null;
   /** Channels: 1 lights "mono", 2 "stereo", any other neither. Default 2. */
   channels: number;
