@@ -207,27 +207,27 @@ describe("a list of tracks", () => {
     const cells = await page.$$eval("#pl .skin-windows-pl-rows > *", (els) => els.map((e) => e.textContent));
     assert.deepEqual(cells, ["1. Intro", "1:12", "2. Night Drive", "4:05", "3. Unknown length", "", "4. Long", "100:05"]);
     const image = await shot(page);
-    // Rows at 12 + ..., 23 + 13 k; the duration column is right-aligned with 3 px to spare.
-    const rowPixels = (k) => {
-      const seen = new Map();
+    // Text is drawn smoothed: every pixel of a row lies between its background and its text
+    // colour, and some come near the text colour.
+    const rowInk = (k, bg, fg) => {
+      const channels = (v) => [v >>> 16 & 0xff, v >>> 8 & 0xff, v & 0xff];
+      const [b, f] = [channels(bg), channels(fg)];
+      const axis = [0, 1, 2].reduce((m, c) => (Math.abs(f[c] - b[c]) > Math.abs(f[m] - b[m]) ? c : m), 0);
+      let strong = 0;
       for (let y = 23 + 13 * k; y < 36 + 13 * k; ++y) {
-        for (let x = 12; x < 275 - 20; ++x) seen.set(pixel(image, x, y), (seen.get(pixel(image, x, y)) ?? 0) + 1);
+        for (let x = 12; x < 275 - 20; ++x) {
+          const p = channels(pixel(image, x, y) >>> 8);
+          const a = (p[axis] - b[axis]) / (f[axis] - b[axis]);
+          const off = [0, 1, 2].some((c) => Math.abs(b[c] + a * (f[c] - b[c]) - p[c]) > 4);
+          assert.ok(!off && a >= -0.02 && a <= 1.02, `row ${k} pixel (${x},${y}) #${p.map((v) => v.toString(16).padStart(2, "0")).join("")} between its background and text colours`);
+          if (a > 0.4) ++strong;
+        }
       }
-      return seen;
+      return strong;
     };
-    const row0 = rowPixels(0);
-    assert.ok(row0.get(rgba(colours.Normal)) > 5, "a row's text in Normal");
-    assert.ok(!row0.has(rgba(colours.Current)), "no Current in another row");
-    assert.ok(row0.get(rgba(colours.NormalBG)) > 200, "on NormalBG");
-    const row1 = rowPixels(1);
-    assert.ok(row1.get(rgba(colours.Current)) > 5, "the current track's text in Current");
-    assert.ok(!row1.has(rgba(colours.Normal)), "no Normal in the current track's row");
-    for (const k of [2, 3]) {
-      const row = rowPixels(k);
-      assert.ok(row.get(rgba(colours.SelectedBG)) > 200, `selected row ${k} on SelectedBG`);
-      assert.ok(!row.has(rgba(colours.NormalBG)), `selected row ${k}: the whole width`);
-      assert.ok(row.get(rgba(colours.Normal)) > 5, `selected row ${k} keeps Normal text`);
-    }
+    assert.ok(rowInk(0, colours.NormalBG, colours.Normal) > 20, "a row's text in Normal on NormalBG");
+    assert.ok(rowInk(1, colours.NormalBG, colours.Current) > 20, "the current track's text in Current");
+    for (const k of [2, 3]) assert.ok(rowInk(k, colours.SelectedBG, colours.Normal) > 20, `selected row ${k}: Normal on SelectedBG, the whole width`);
     // The bottom band and the frame as composed, with the running time of the selection and list.
     const sum = (l) => l.reduce((t, x) => t + (x.duration ?? 0), 0);
     const time = (s) => `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
