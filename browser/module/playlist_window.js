@@ -84,6 +84,15 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
   shadedTime.dataset.skinCells = "";
   const shadedPressed = piece(null, "pressed");
   shaded.append(shadedFrame, shadedText, shadedTime, shadedPressed);
+  // Transparent areas on top that take the skin's cursors (classic.css names them).
+  const area = (layer, name) => {
+    const el = div(`skin_at_playlist_${name}`);
+    el.dataset.pl = "area";
+    layer.append(el);
+    return el;
+  };
+  const areas = Object.fromEntries(["title", "scroll", "resize", "collapse", "close"].map((name) => [name, area(expanded, name)]));
+  const shadedAreas = Object.fromEntries(["strip", "size", "expand", "close"].map((name) => [name, area(shaded, `shaded_${name}`)]));
 
   // Held-down things: { what, ... } while a button is held; the open menu and its hovered item.
   let held = null;
@@ -121,6 +130,8 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
       win.style.width = `${W}px`;
       win.style.height = `${plShadedHeight}px`;
       shadedFrame.replaceChildren(...plShadedStrip(w, focused()).map(([x, name]) => place(piece(name), [x, 0])));
+      const places = plShadedPlaces(w);
+      for (const [name, el] of Object.entries(shadedAreas)) place(el, places[name]);
       return;
     }
     win.style.width = `${W}px`;
@@ -134,6 +145,7 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
     frame.replaceChildren(...pieces);
     const places = plPlaces([w, h]);
     place(rows, places.rows);
+    for (const [name, el] of Object.entries(areas)) place(el, places[name]);
     place(running, places.running);
     plMiniTimeLefts(w).forEach((x, i) => {
       place(miniSpaces[i], [x, H - 15]);

@@ -8,7 +8,8 @@
 //   and the thumb scroll to the list's ends and no further; the corner resizes in whole steps,
 //   never below the smallest size, and the collapsed strip's handle the width only;
 // - with an element attached, a double-click plays a track and the end of one plays the next;
-// - each menu choice is told once, and the selection and removal choices edit the list.
+// - each menu choice is told once, and the selection and removal choices edit the list;
+// - each area shows the skin's playlist cursor, or the one of the area around it.
 //
 // Expects MODULE_DIR: the output of skinslice-batch for the skin "one" (tests/browser/run.sh).
 
@@ -20,6 +21,7 @@ import { fileURLToPath } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { decodePng } from "./png.mjs";
 import { composePlaylist, loadSkin, pleditRects, readColour } from "./playlist_oracle.mjs";
+import { testCursors } from "./skin_bmp.mjs";
 import { serveFolder } from "./static_server.mjs";
 
 const moduleDir = (() => {
@@ -410,5 +412,26 @@ test("each menu choice is told once; the selection and removal choices edit the 
       assert.equal(s.track, kept.includes(3) ? kept.indexOf(3) : null, `${menu} ${item}: current track`);
       assert.equal(await page.locator("#pl [data-pl=menu-item]").count(), 0, "closed after the choice");
     }
+  }
+});
+
+// ---- Cursors ---------------------------------------------------------------------------------------
+
+test("each area shows the skin's playlist cursor, or the one of the area around it", async () => {
+  const { page } = await openPage();
+  // The skin "one" has ptbar, psize and pwsnorm of the playlist's files, and normal.cur.
+  const cursorAt = async (x, y) => {
+    const [px, py] = await at(page, x, y);
+    return page.evaluate(([cx, cy]) => getComputedStyle(document.elementFromPoint(cx, cy)).cursor, [px, py]);
+  };
+  const want = (file) => `url("${server.base}/one/classic/cursors/${file}.png") ${testCursors[file].join(" ")}, auto`;
+  const expanded = [
+    [[60, 10], "ptbar"], [[275 - 17, 7], "ptbar"], [[275 - 7, 7], "ptbar"], [[275 - 5, 116 - 5], "psize"],
+    [[275 - 11, 60], "normal"], [[100, 50], "normal"], [[20, 100], "normal"],
+  ];
+  for (const [[x, y], file] of expanded) assert.equal(await cursorAt(x, y), want(file), `expanded at ${x},${y}`);
+  await page.evaluate(() => window.skin.set({ plShaded: true }));
+  for (const [[x, y], file] of [[[60, 7], "pwsnorm"], [[275 - 25, 7], "pwsnorm"], [[275 - 7, 7], "pwsnorm"]]) {
+    assert.equal(await cursorAt(x, y), want(file), `collapsed at ${x},${y}`);
   }
 });
