@@ -53,10 +53,11 @@ int NoOpenAt(int, const char*, int, mode_t) { Fail(__FILE__, __LINE__, "a file w
 ssize_t NoWrite(int, const void*, size_t) { Fail(__FILE__, __LINE__, "a file writer wrote"); }
 int NoClose(int) { Fail(__FILE__, __LINE__, "a file writer closed a file"); }
 int NoRename(int, const char*, int, const char*, unsigned) { Fail(__FILE__, __LINE__, "a folder was moved"); }
+int NoLink(int, const char*, int, const char*, int) { Fail(__FILE__, __LINE__, "a file was linked"); }
 
 // Installed at the first input, after every static object of the libraries is set up.
 void InstallFailingHooks() {
-  static const bool installed = (sysio::SetHooks({&NoOpenAt, &NoWrite, &NoClose, &NoRename}), true);
+  static const bool installed = (sysio::SetHooks({&NoOpenAt, &NoWrite, &NoClose, &NoRename, &NoLink}), true);
   static_cast<void>(installed);
 }
 

@@ -35,13 +35,20 @@ int main(int argc, char** argv) {
                "Also write pages to look at the result in a browser:\n"
                "OUTDIR/index.html lists every skin (filter by name or\n"
                "outcome), OUTDIR/<name>/index.html shows one converted\n"
-               "skin; shared files go to OUTDIR/assets/. No skin folder\n"
-               "is then named index.html or assets");
+               "skin, its texts and a link to its archive, which is put\n"
+               "in OUTDIR/<name>/ (a hard link, or a copy on another file\n"
+               "system); shared files go to OUTDIR/assets/. No skin\n"
+               "folder is then named index.html or assets");
   bool no_classic = false;
   app.add_flag("--no-classic", no_classic,
                "Leave out OUTDIR/<name>/classic/: the main window and\n"
                "equalizer's sheets as PNG files, classic.css, the two\n"
                "windows as pictures and skin.json");
+  bool no_texts = false;
+  app.add_flag("--no-texts", no_texts,
+               "Leave out the texts the skins' makers wrote into them\n"
+               "(readme files, *.txt, *.nfo, *.diz...), which otherwise\n"
+               "go to OUTDIR/<name>/skin.json and the skin's page");
   app.add_flag("--force", options.force,
                "Convert every skin again, even when OUTDIR holds an\n"
                "earlier run's folder of the same input, version and\n"
@@ -63,6 +70,7 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : skinslice::batch::kCannotRun;
   }
   options.classic = !no_classic;
+  options.texts = !no_texts;
   options.png_cache_bytes = picture_memory << 20;
   options.version = SKINSLICE_VERSION;
   return skinslice::batch::RunBatch(options);

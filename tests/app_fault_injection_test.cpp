@@ -92,7 +92,7 @@ int HookClose(int fd) {
 class ScopedFaults {
  public:
   ScopedFaults(Fault fault, std::string victim, int error)
-      : hooks_((plan = FaultPlan{fault, std::move(victim), error, {}, {}}, sysio::Hooks{&HookOpen, &HookWrite, &HookClose, sysio::SystemHooks().renameat2})) {}
+      : hooks_((plan = FaultPlan{fault, std::move(victim), error, {}, {}}, sysio::Hooks{&HookOpen, &HookWrite, &HookClose, sysio::SystemHooks().renameat2, sysio::SystemHooks().linkat})) {}
   ~ScopedFaults() { plan = FaultPlan{}; }
 
  private:

@@ -61,7 +61,7 @@ std::map<std::string, std::string> DigestsIn(const fs::path& folder) {
 
 TEST(ClassicShape, WithoutRegionTxtEveryFileKeepsItsBytes) {
   const auto golden = GoldenDigests();
-  ASSERT_EQ(golden.size(), 19u);
+  ASSERT_EQ(golden.size(), 20u);
   TempDir dir;
   EXPECT_EQ(DigestsIn(ConvertSample(dir, nullptr)), golden);
 }

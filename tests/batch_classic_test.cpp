@@ -386,8 +386,8 @@ TEST(ClassicBatch, TheSampleSkinGivesEveryClassicFile) {
   const std::set<std::string> expected = {
       "main.png",    "titlebar.png", "cbuttons.png", "shufrep.png",     "posbar.png",      "volume.png",
       "balance.png", "monoster.png", "playpaus.png", "numbers.png",     "nums_ex.png",     "text.png",
-      "eqmain.png",  "eq_ex.png",    "genex.png",    "classic.css",     "window-main.png", "window-equalizer.png",
-      "shapes.css", "skin.json"};
+      "eqmain.png",  "eq_ex.png",    "genex.png",    "pledit.png",      "classic.css",     "window-main.png",
+      "window-equalizer.png",        "shapes.css",   "skin.json"};
   EXPECT_EQ(NamesIn(dir / "out" / "skin" / "classic"), expected);
   EXPECT_EQ(record["classic_files"], expected.size());
   // Every input file is listed, the six of web/ first.

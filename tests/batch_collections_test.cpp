@@ -140,7 +140,7 @@ TEST(BatchIdentity, AConvertedArchiveCarriesItsDigestsEverywhere) {
   }
   EXPECT_EQ(folder["program"], "skinslice-batch");
   EXPECT_EQ(folder["file"], "skin.wsz");
-  EXPECT_EQ(folder["options"], Json({{"classic", true}}));
+  EXPECT_EQ(folder["options"], Json({{"classic", true}, {"texts", true}, {"archive", true}}));
   EXPECT_EQ(folder["outcome"], "converted");
 }
 
@@ -573,6 +573,116 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"a file", ForeignCase::Kind::kFile, ""},
                       ForeignCase{"a link to a folder", ForeignCase::Kind::kLinkToFolder, ""}),
     CaseName<ForeignCase>);
+
+// A collection converted by a version before skin.json, which marked nothing in the skins'
+// folders: a folder that its report names with the same input, and that holds nothing but what
+// that version wrote, is converted again and replaced whole. Any other is refused and left as it
+// is. Lines that do not read are skipped.
+struct UpgradeCase {
+  std::string name;
+  std::vector<std::string> skin_lines;  // what the earlier report says of "skin"
+  enum class Plant { kNothing, kFile, kLinkForWeb } plant;
+  bool replaced;
+};
+
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+
+class UpgradedRun : public ::testing::TestWithParam<UpgradeCase> {};
+
+// Lines as the earlier versions wrote them: with classic/, and the one before, without.
+const std::string kEarlierSkinLine =
+    R"({"name":"skin","source":"skin.wsz","outcome":"converted","error":null,"warnings":[],"files":3,"classic_files":4})";
+const std::string kEarliestOtherLine =
+    R"({"name":"other","source":"other.wsz","outcome":"converted","error":null,"warnings":[],"files":2})";
+
+TEST_P(UpgradedRun, ReplacesOnlyTheFoldersTheEarlierReportNames) {
+  const UpgradeCase& c = GetParam();
+  TempDir root;
+  PutBytes(root / "skin.wsz", ArchiveOf(Sample()));
+  PutBytes(root / "other.wsz", ArchiveOf(Sample({"gen.bmp"})));
+  const fs::path out = root / "out";
+  PutText(out / "skin" / "web" / "old_piece.png", "an earlier picture");
+  PutText(out / "skin" / "classic" / "classic.css", "an earlier sheet");
+  PutText(out / "skin" / "index.html", "an earlier page");
+  PutText(out / "other" / "web" / "old_piece.png", "an earlier picture");
+  switch (c.plant) {
+    case UpgradeCase::Plant::kNothing:
+      break;
+    case UpgradeCase::Plant::kFile:
+      PutText(out / "skin" / "notes.txt", "someone's notes");
+      break;
+    case UpgradeCase::Plant::kLinkForWeb:
+      fs::rename(out / "skin" / "web", root / "elsewhere");
+      fs::create_symlink(root / "elsewhere", out / "skin" / "web");
+      break;
+  }
+  std::string report = "{\"name\":\n" + kEarliestOtherLine + "\nnot json\n";
+  for (const std::string& line : c.skin_lines) report += line + "\n";
+  PutText(out / "report.jsonl", report);
+  const FileTree skin_before = ReadTree(out / "skin");
+  fs::create_directories(root / "elsewhere");  // where a planted link leads
+  const FileTree elsewhere_before = ReadTree(root / "elsewhere");
+
+  const RunResult run = RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz", "other.wsz"});
+
+  EXPECT_EQ(run.exit_status, c.replaced ? 0 : 1) << run.standard_error;
+  const auto records = ReadReport(out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["outcome"], "converted");  // the line of the oldest format is read
+  EXPECT_EQ(records[1]["reused"], false);
+  EXPECT_FALSE(fs::exists(out / "other" / "web" / "old_piece.png"));  // the old picture went with its folder
+  if (c.replaced) {
+    EXPECT_EQ(records[0]["outcome"], "converted") << records[0].dump();
+    EXPECT_EQ(records[0]["reused"], false);
+    // Both folders as a fresh run writes them, nothing of the earlier ones left.
+    TempDir fresh;
+    PutBytes(fresh / "skin.wsz", ArchiveOf(Sample()));
+    PutBytes(fresh / "other.wsz", ArchiveOf(Sample({"gen.bmp"})));
+    ASSERT_EQ(RunSkinsliceBatch(fresh.Path(), {"-q", "-o", "out", "skin.wsz", "other.wsz"}).exit_status, 0);
+    EXPECT_TRUE(SameTree(ReadTree(out / "skin"), ReadTree(fresh / "out" / "skin")));
+    EXPECT_TRUE(SameTree(ReadTree(out / "other"), ReadTree(fresh / "out" / "other")));
+    // A third run keeps what the second wrote.
+    ASSERT_EQ(RunSkinsliceBatch(root.Path(), {"-q", "-o", "out", "skin.wsz", "other.wsz"}).exit_status, 0);
+    EXPECT_EQ(ReadReport(out).at(0)["reused"], true);
+  } else {
+    EXPECT_EQ(records[0]["outcome"], "failed");
+    ASSERT_TRUE(records[0]["error"].is_object()) << records[0].dump();
+    EXPECT_EQ(records[0]["error"]["class"], "EOutputFolderError");
+    EXPECT_TRUE(SameTree(ReadTree(out / "skin"), skin_before));
+  }
+  EXPECT_TRUE(SameTree(ReadTree(root / "elsewhere"), elsewhere_before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, UpgradedRun,
+    ::testing::Values(
+        UpgradeCase{"as the earlier version left it", {kEarlierSkinLine}, UpgradeCase::Plant::kNothing, true},
+        UpgradeCase{"a failed conversion",
+                    {R"({"name":"skin","source":"skin.wsz","outcome":"failed","error":{"class":"EBmpFormatError","message":"x","file":"gen.bmp"},"warnings":[],"files":0,"classic_files":0})"},
+                    UpgradeCase::Plant::kNothing, true},
+        UpgradeCase{"a file more", {kEarlierSkinLine}, UpgradeCase::Plant::kFile, false},
+        UpgradeCase{"a link for web", {kEarlierSkinLine}, UpgradeCase::Plant::kLinkForWeb, false},
+        UpgradeCase{"not named", {}, UpgradeCase::Plant::kNothing, false},
+        UpgradeCase{"another source",
+                    {R"({"name":"skin","source":"old/skin.wsz","outcome":"converted","error":null,"warnings":[],"files":3})"},
+                    UpgradeCase::Plant::kNothing, false},
+        UpgradeCase{"a name with a path",
+                    {R"({"name":"./skin","source":"skin.wsz","outcome":"converted","error":null,"warnings":[],"files":3})"},
+                    UpgradeCase::Plant::kNothing, false},
+        UpgradeCase{"named twice with two sources",
+                    {kEarlierSkinLine,
+                     R"({"name":"skin","source":"old/skin.wsz","outcome":"converted","error":null,"warnings":[],"files":3})"},
+                    UpgradeCase::Plant::kNothing, false},
+        UpgradeCase{"not a skin then",
+                    {R"({"name":"skin","source":"skin.wsz","outcome":"not a skin","error":null,"warnings":[],"files":0})"},
+                    UpgradeCase::Plant::kNothing, false},
+        // This version's report names the folders it refused: they stay refused.
+        UpgradeCase{"a line of this version",
+                    {R"({"name":"skin","source":"skin.wsz","md5":null,"sha256":null,"outcome":"failed","duplicate_of":null,"reused":false,"error":{"class":"EOutputFolderError","message":"x","file":"skin"},"warnings":[],"files":0,"classic_files":0})"},
+                    UpgradeCase::Plant::kNothing, false},
+        UpgradeCase{"a line that does not read", {"{\"name\":\"skin\",\"source\":\"skin.wsz\",\"outcome\":\"conv"},
+                    UpgradeCase::Plant::kNothing, false}),
+    CaseName<UpgradeCase>);
 
 // A run stopped while it made a skin's new folder leaves it in the work folder, never in place
 // of the skin's folder: the next run takes the old folder for what it is, converts again, and

@@ -26,6 +26,8 @@ ClassicSummary SmallSummary() {
   summary.sheets = {{"main", "Skin/MAIN.BMP", 275, 116}};
   summary.regions.normal = {{{0, 0}, {275, 0}, {275, 116}}, {{-3, 4}, {5, 6}, {7, 8}, {9, 10}}};
   summary.regions.equalizer_ws = {{{1, 2}, {3, 4}, {5, 6}}};
+  summary.playlist_text.normal = "#00FF00";
+  summary.playlist_text.font = "Arial Narrow";
   return summary;
 }
 
@@ -36,7 +38,9 @@ TEST(SkinJson, WritesTheSummaryAsOneLine) {
       "\"vis_colors\":[" + std::string(kDefaultVisText) + "],"
       "\"regions\":{\"normal\":[[[0,0],[275,0],[275,116]],[[-3,4],[5,6],[7,8],[9,10]]],\"window_shade\":[],"
       "\"equalizer\":[],\"equalizer_ws\":[[[1,2],[3,4],[5,6]]]},"
-      "\"genex_colors\":null}\n";
+      "\"genex_colors\":null,"
+      "\"playlist_text\":{\"normal\":\"#00FF00\",\"current\":null,\"normalbg\":null,\"selectedbg\":null,"
+      "\"font\":\"Arial Narrow\"}}\n";
   EXPECT_EQ(SkinJson(SmallSummary()), expected);
   // The input's digests come first.
   const Digests digests{std::string(32, 'a'), std::string(64, 'b')};
@@ -48,7 +52,8 @@ TEST(SkinJson, EmptySummaryKeepsEveryKey) {
   const Json json = Json::parse(SkinJson(ClassicSummary{}));
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"md5", "sha256", "inputs", "sheets", "vis_colors", "regions", "genex_colors"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"md5", "sha256", "inputs", "sheets", "vis_colors", "regions", "genex_colors",
+                                              "playlist_text"}));
   EXPECT_EQ(json["inputs"], Json::array());
   EXPECT_EQ(json["sheets"], Json::array());
   EXPECT_EQ(json["vis_colors"].size(), 24u);
@@ -59,6 +64,8 @@ TEST(SkinJson, EmptySummaryKeepsEveryKey) {
   }
   EXPECT_EQ(region_keys, (std::vector<std::string>{"normal", "window_shade", "equalizer", "equalizer_ws"}));
   EXPECT_TRUE(json["genex_colors"].is_null());
+  EXPECT_EQ(json["playlist_text"], Json::parse(R"({"normal":null,"current":null,"normalbg":null,"selectedbg":null,
+                                                   "font":null})"));
 }
 
 TEST(SkinJson, GenexColoursByNameInPixelOrder) {

@@ -1,17 +1,24 @@
 // The cursor reader against cursor files the tests draw: every bit depth it reads, the AND mask as
 // alpha (and a 32-bit image's own alpha), hotspots of cursors and icons, the first frame of an
 // animated cursor (plain, with a step sequence, with its frames inside an INFO list), and broken
-// files, each ending in its error.
+// files, each ending in its error. The PNG file a conversion writes of a cursor, decoded by
+// libpng: a 32-bit image's own alpha as it is, a mask's all or nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "classic/classic_conversion.h"
 #include "classic/cursor_file.h"
 #include "platform/exceptions.h"
+#include "platform/folder_source.h"
+#include "platform/output_folder.h"
 #include "support/cursor_writer.h"
+#include "support/png_decode.h"
+#include "support/temp_dir.h"
 
 namespace skinslice::test::classic_cursor_file_test {
 namespace {
@@ -70,6 +77,50 @@ TEST(CursorFile, AThirtyTwoBitImageKeepsItsOwnAlpha) {
   EXPECT_TRUE(ShowsPicture(cursor, picture));
   EXPECT_EQ(cursor.bitmap.ScanLine(0)[0] >> 24, 0u);
   EXPECT_EQ(cursor.bitmap.ScanLine(3)[7] >> 24, 31u * 8);
+}
+
+// The PNG file of a cursor: 8-bit RGBA with each pixel's alpha as the 32-bit image holds it (no
+// cut at half), or, for a mask, drawn pixels opaque and the others fully transparent, as before.
+TEST(CursorFile, ItsPngKeepsAThirtyTwoBitImagesAlphaAsItIs) {
+  constexpr uint8_t kAlphas[] = {0, 1, 127, 128, 254, 255};
+  const struct {
+    const char* name;
+    uint16_t bit_count;
+    bool with_alpha;  // a 32-bit image's fourth bytes set from kAlphas, else all 0
+    int color_type;   // as libpng reads it
+  } cases[] = {
+      {"32 bits with alpha", 32, true, 6},
+      {"32 bits, alpha all 0: the mask", 32, false, 3},
+      {"24 bits: the mask", 24, false, 3},
+      {"4 bits: the mask", 4, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CursorPicture picture = PatternCursor(7, 5, c.bit_count);
+    for (size_t i = 0; i < picture.pixels.size() && c.with_alpha; ++i) {
+      picture.pixels[i] |= uint32_t{kAlphas[i % std::size(kAlphas)]} << 24;
+    }
+    test::TempDir dir;
+    test::WriteBytes(dir / "normal.cur", CursorFileBytes(picture));
+    std::filesystem::create_directories(dir / "out" / classic::kCursorDirectory);
+    classic::ConvertClassic(FolderSource::Open(dir.Path().string()), OutputFolder::Open((dir / "out").string()), "",
+                            {}, [&] { return OutputFolder::Open((dir / "out" / classic::kCursorDirectory).string()); });
+    const std::vector<uint8_t> bytes = test::ReadBytes(dir / "out" / classic::kCursorDirectory / "normal.png");
+    const test::DecodedPng png = test::DecodePng(bytes);
+    EXPECT_EQ(png.color_type, c.color_type);
+    ASSERT_EQ(png.width, 7u);
+    ASSERT_EQ(png.height, 5u);
+    // Colours as stored, not laid over a background.
+    const std::vector<uint32_t> argb = test::DecodePngArgb(bytes);
+    for (size_t i = 0; i < argb.size(); ++i) {
+      const uint32_t v = picture.pixels[i];
+      const uint32_t alpha = c.with_alpha ? kAlphas[i % std::size(kAlphas)] : (picture.hidden[i] ? 0 : 255);
+      ASSERT_EQ(argb[i] >> 24, alpha) << "pixel " << i;
+      if (alpha != 0) {
+        ASSERT_EQ(argb[i] & 0xFFFFFF, c.bit_count <= 8 ? picture.palette[v] : v & 0xFFFFFF) << "pixel " << i;
+      }
+    }
+  }
 }
 
 TEST(CursorFile, HotspotsOfCursorsAndIcons) {

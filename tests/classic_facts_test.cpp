@@ -72,6 +72,14 @@ std::map<std::string, FactSprite> FactSprites() {
     if (row[3] == "alias") continue;
     sprites[row[3]] = {"text.bmp", Rect{5 * std::stoi(row[2]), 6 * std::stoi(row[1]), 5, 6}};
   }
+  for (const auto& row : ReadFacts("playlist_menus.tsv")) {
+    const std::string menu = "pledit_" + row[0] + "_";
+    sprites[menu + "bar"] = {"pledit.bmp", Rect{std::stoi(row[1]), std::stoi(row[2]), std::stoi(row[3]), std::stoi(row[4])}};
+    for (size_t i = 5; i + 4 < row.size(); i += 5) {
+      sprites[menu + row[i]] = {"pledit.bmp", Rect{std::stoi(row[i + 1]), std::stoi(row[i + 2]), 22, 18}};
+      sprites[menu + row[i] + "_selected"] = {"pledit.bmp", Rect{std::stoi(row[i + 3]), std::stoi(row[i + 4]), 22, 18}};
+    }
+  }
   return sprites;
 }
 
@@ -105,6 +113,39 @@ TEST(ClassicFacts, SeriesRulesGiveTheListedValues) {
     EXPECT_EQ(facts.at(std::string("cbuttons_") + transport[i]).rect.x, 23 * i);
     EXPECT_EQ(facts.at(std::string("cbuttons_") + transport[i] + "_pressed").rect.y, 18);
   }
+}
+
+// The playlist's sheet: 23 rectangles and 37 menu pieces; the menus follow the stated rule
+// (normal columns 0, 54, 104, 154, 204, selected 23 to the right, rows 111 + 19k, bars 18 px a
+// shown item), and the remove menu shows its sheet's bottom row on top.
+TEST(ClassicFacts, PlaylistMenusFollowTheirRule) {
+  const std::map<std::string, FactSprite> facts = FactSprites();
+  size_t pledit = 0;
+  for (const auto& [name, fact] : facts) pledit += fact.sheet == "pledit.bmp" ? 1 : 0;
+  EXPECT_EQ(pledit, 60u);
+  const int32_t columns[] = {0, 54, 104, 154, 204};
+  const int32_t bars[] = {48, 100, 150, 200, 250};
+  size_t menu = 0;
+  for (const auto& row : ReadFacts("playlist_menus.tsv")) {
+    ASSERT_LT(menu, 5u);
+    const size_t items = (row.size() - 5) / 5;
+    EXPECT_EQ(facts.at("pledit_" + row[0] + "_bar").rect, (Rect{bars[menu], 111, 3, 18 * static_cast<int32_t>(items)}));
+    std::set<int32_t> rows;
+    for (size_t k = 0; k < items; ++k) {
+      const std::string item = "pledit_" + row[0] + "_" + row[5 + 5 * k];
+      const Rect normal = facts.at(item).rect;
+      EXPECT_EQ(normal.x, columns[menu]) << item;
+      EXPECT_EQ((normal.y - 111) % 19, 0) << item;
+      EXPECT_EQ(facts.at(item + "_selected").rect, (Rect{normal.x + 23, normal.y, 22, 18})) << item;
+      rows.insert(normal.y);
+    }
+    EXPECT_EQ(rows.size(), items) << row[0];
+    if (row[0] == "rem") {
+      EXPECT_EQ(facts.at("pledit_rem_misc").rect.y, 168);
+    }
+    ++menu;
+  }
+  EXPECT_EQ(menu, 5u);
 }
 
 // Every sprite of ours is a sprite of the facts, at the same place of the same sheet, and the

@@ -161,6 +161,7 @@ TEST(SpriteTable, LayoutBoundsOfEachSheet) {
       {Sheet::kPosbar, 307, 10},   {Sheet::kVolume, 68, 433},   {Sheet::kBalance, 47, 433},  {Sheet::kMonoster, 56, 24},
       {Sheet::kPlaypaus, 42, 9},   {Sheet::kNumbers, 90, 13},   {Sheet::kNumsEx, 108, 13},   {Sheet::kText, 155, 18},
       {Sheet::kEqmain, 275, 315},  {Sheet::kEqEx, 275, 56},     {Sheet::kGenex, 0, 0},
+      {Sheet::kPledit, 280, 186},
   };
   for (const auto& c : cases) {
     const Rect bounds = LayoutBounds(c.sheet);
@@ -310,6 +311,7 @@ TEST(TitleText, CellsOfCharacters) {
       {"\xC3\xA9\xC3\x9C\xC5\xBD", {"e", "u", "z"}},                         // é Ü Ž
       {"\xC3\x85\xC3\xA5\xC3\x96\xC3\xB6\xC3\x84\xC3\xA4", {"a_ring", "a_ring", "o_uml", "o_uml", "a_uml", "a_uml"}},
       {"\xC3\x9F\xC3\x86\xC5\x81\xC2\xA9", {"space", "space", "space", "space"}},  // ß Æ Ł ©
+      {"\xC5\xBF\xC5\xBE\xC5\xBF", {"s", "z", "s"}},                         // ſ ž ſ: long s is an s
       {"\xE2\x80\xA6?*", {"ellipsis", "question", "star"}},
       {"\t~`|;", {"space", "space", "space", "space", "space"}},
       {"\xFF" "a\xC3", {"space", "a", "space"}},                               // bytes outside UTF-8
@@ -369,6 +371,47 @@ TEST(ClassicCss, SpritesOfPresentSheetsThenWindowsThenPlacements) {
   EXPECT_NE(css.find("  --skin-vis-0: #000000;\n"), std::string::npos);
   EXPECT_NE(css.find("  --skin-vis-23: #969696;\n"), std::string::npos);
   EXPECT_EQ(css.find("url(\"/"), std::string::npos);
+}
+
+// The playlist: its window boxes whatever the sheets and the region, never clipped; its pieces
+// only with pledit.bmp; pledit.txt's values as custom properties beside the visualizer colours,
+// a value left out having none.
+TEST(ClassicCss, PlaylistWindowsPiecesAndTextValues) {
+  Regions regions;
+  regions.normal = {{{0, 0}, {9, 0}, {0, 9}}};
+  PlaylistText text;
+  text.normal = "#00FF00";
+  text.selected_bg = "#0000C6";
+  text.font = "Arial Narrow";
+  const std::string without = ClassicCss(SheetsPresent{}, kDefaultVisColors, regions, {}, text);
+  EXPECT_EQ(without.find(".skin_pledit_"), std::string::npos);
+  EXPECT_EQ(RuleOf(without, ".skin_window_playlist"),
+            ".skin_window_playlist { position: relative; overflow: hidden; background: var(--skin-pl-normalbg, #000); "
+            "width: 275px; height: 116px; }");
+  EXPECT_EQ(RuleOf(without, ".skin_window_playlist_shaded"),
+            ".skin_window_playlist_shaded { position: relative; overflow: hidden; background: "
+            "var(--skin-pl-normalbg, #000); width: 275px; height: 14px; }");
+  const size_t scope = without.find(":scope {\n");
+  ASSERT_NE(scope, std::string::npos);
+  EXPECT_NE(without.find("  --skin-vis-23: #969696;\n"
+                         "  --skin-pl-normal: #00FF00;\n"
+                         "  --skin-pl-selectedbg: #0000C6;\n"
+                         "  --skin-pl-font: Arial Narrow;\n"
+                         "}\n",
+                         scope),
+            std::string::npos);
+  EXPECT_EQ(without.find("--skin-pl-current:"), std::string::npos);
+  EXPECT_EQ(without.find("--skin-pl-normalbg:"), std::string::npos);
+
+  SheetsPresent present{};
+  present[static_cast<size_t>(Sheet::kPledit)] = true;
+  const std::string with = ClassicCss(present, kDefaultVisColors, Regions{});
+  EXPECT_EQ(RuleOf(with, ".skin_pledit_list_load_selected"),
+            ".skin_pledit_list_load_selected { background: url(\"pledit.png\") -227px -149px no-repeat; width: 22px; "
+            "height: 18px; }");
+  EXPECT_EQ(RuleOf(with, ".skin_pledit_bx"),
+            ".skin_pledit_bx { background: url(\"pledit.png\") -205px 0 no-repeat; width: 75px; height: 38px; }");
+  EXPECT_EQ(with.find("\n  --skin-pl-"), std::string::npos);  // no value without pledit.txt
 }
 
 TEST(ClassicCss, RegionsClipTheirWindowsWithPolygonsTurnedOneWay) {

@@ -4,8 +4,9 @@
 // skin with what its card and the filter need:
 //   { name, href, source, outcome: "converted" | "failed" | "not a skin" | "duplicate",
 //     duplicate_of, reused, error: null | { class, message, file }, files, sheets, main_window,
-//     classic, warning_count, warning_codes }
-// where href is the skin's folder as a URL segment, source the input's file name, sheets the stems
+//     classic, warning_count, warning_codes, archive }
+// where href is the skin's folder as a URL segment, archive null or the skin's archive as a URL
+// relative to that folder, source the input's file name, sheets the stems
 // of the sheets it has, main_window tells that classic/window-main.png was written, and
 // warning_codes are the distinct codes of its warnings; and it ends with M(N + 1) when the batch
 // went on to the next chunk. assets/gallery-details-N.js calls D(line, { md5, sha256, warnings:
@@ -61,6 +62,7 @@
       name: skin.name, href: skin.href, source: skin.source, outcome: skin.outcome, error: skin.error,
       files: skin.files, sheets: sharedList(skin.sheets), main_window: skin.main_window,
       warning_count: skin.warning_count, warning_codes: sharedList(skin.warning_codes), line, copies: null,
+      archive: skin.archive ?? null,
     };
     byName.set(record.name, records.length);
     records.push(record);
@@ -303,6 +305,13 @@
       else readDetails(chunkOf(record.line));
     }
     meta.append(warnings);
+    if (converted && record.archive) {
+      // The skin's archive, in its folder: a link inside the card's link, which the click follows.
+      const archive = element("a", "archive", "archive");
+      archive.href = `${record.href}/${record.archive}`;
+      archive.title = "Download the skin's archive";
+      meta.append(archive);
+    }
     const codes = element("p", "codes", record.warning_codes.join(", "));
     el.append(name, meta, codes);
     return el;

@@ -269,3 +269,36 @@
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", whenReady);
   else whenReady();
 })();
+
+// ---- The skin maker's texts -------------------------------------------------------------------------
+//
+// Readme files and the like, from #skin-texts: each under its file name, always as text, never as
+// markup, placed after the windows.
+(() => {
+  function showTexts() {
+    const texts = JSON.parse(document.getElementById("skin-texts")?.textContent ?? "null");
+    if (!Array.isArray(texts) || texts.length === 0) return;
+    const section = document.createElement("section");
+    section.className = "skin-texts";
+    section.id = "skin-texts-list";
+    const heading = document.createElement("h2");
+    heading.textContent = "Texts";
+    section.append(heading);
+    for (const { file, text, cut } of texts) {
+      const figure = document.createElement("figure");
+      figure.className = "skin-text";
+      const caption = document.createElement("figcaption");
+      caption.textContent = cut ? `${file} (cut short)` : file;
+      const body = document.createElement("pre");
+      body.textContent = text;
+      figure.append(caption, body);
+      section.append(figure);
+    }
+    const after = document.getElementById("no-windows") ?? document.querySelector(".windows");
+    if (after) after.after(section);
+    else document.querySelector("main")?.append(section);
+  }
+
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", showTexts);
+  else showTexts();
+})();

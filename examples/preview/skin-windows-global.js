@@ -65,7 +65,7 @@
     "aaaaaaccccccccdd  eeeeeeeeeegggg" +  // U+0100
     "gggghh  iiiiiiiii   jjkk llllll " +  // U+0120
     "   nnnnnn   oooooo  rrrrrrssssss" +  // U+0140
-    "sstttt  uuuuuuuuuuuuwwyyyzzzzzz ";   // U+0160
+    "sstttt  uuuuuuuuuuuuwwyyyzzzzzzs";   // U+0160 (U+017F, long s, is an s by compatibility)
   const textCells = new Map([..."abcdefghijklmnopqrstuvwxyz0123456789"].map((ch) => [ch, ch]));
   for (const [chars, name] of [['"', "dquote"], ["@", "at"], [".", "period"], [":", "colon"], ["(", "lparen"],
     [")", "rparen"], ["-", "minus"], ["'", "apos"], ["!", "bang"], ["_", "underscore"], ["+", "plus"],
@@ -725,8 +725,10 @@
       for (const name of els.keys()) show(name, sprites[name] ?? null);
       showCells("main_title_text", titleText(s, now)[0]);
       const playing = s.playing !== "stop";
-      showCells("main_kbps", playing && Number.isFinite(s.kbps) ? kbpsText(s.kbps) : null);
-      showCells("main_khz", playing && Number.isFinite(s.khz) ? khzText(s.khz) : null);
+      // A track whose tags give no bitrate or sample rate shows 0 there, as the display does.
+      const known = (v) => (Number.isFinite(v) ? v : 0);
+      showCells("main_kbps", playing ? kbpsText(known(s.kbps)) : null);
+      showCells("main_khz", playing ? khzText(known(s.khz)) : null);
       const rows = curveRows(s.bands, curveColumns.length, curveHeight);
       rows.forEach((row, x) => {
         const [column, strip] = curveColumns[x];

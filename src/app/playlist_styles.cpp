@@ -17,31 +17,8 @@ constexpr const char* kSettingsFile = "pledit.txt";
 constexpr const char* kStylesheetFile = "pledit.css";
 constexpr const char* kTextSection = "Text";
 
-void AddStyleProperty(const TMemIniFile& settings, TStringDynArray& lines, const std::string& key,
-                      const std::string& property) {
-  const std::string value = DeclarationValue(settings.ReadString(kTextSection, key, ""));
+void AddStyleProperty(TStringDynArray& lines, const std::string& value, const std::string& property) {
   if (!value.empty()) AppendLine(lines, "  " + property + ": " + value + ";");
-}
-
-// Strings and brackets must close within the value, or whatever follows the value in the
-// stylesheet (and in any stylesheet concatenated after it) would be read as part of it.
-bool IsBalanced(std::string_view value) {
-  std::string open_brackets;
-  char quote = 0;
-  for (const char c : value) {
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[') {
-      open_brackets.push_back(c);
-    } else if (c == ')' || c == ']') {
-      const char opener = c == ')' ? '(' : '[';
-      if (open_brackets.empty() || open_brackets.back() != opener) return false;
-      open_brackets.pop_back();
-    }
-  }
-  return quote == 0 && open_brackets.empty();
 }
 
 constexpr const char* kStyleKeys[] = {"Normal", "NormalBG", "Font", "Current", "SelectedBG"};
@@ -69,27 +46,18 @@ void WarnAboutSettings(Conversion& run, const std::string& settings_file, std::s
 
 }  // namespace
 
-std::string DeclarationValue(const std::string& value) {
-  const std::string_view declared = TrimBlanks(std::string_view(value).substr(0, value.find(';')));
-  // "<" and ">" could close a <style> element the stylesheet is inlined into.
-  if (declared.find_first_of("{}\\<>") != std::string_view::npos || declared.find("/*") != std::string_view::npos ||
-      !IsBalanced(declared)) {
-    return {};
-  }
-  return std::string(declared);
-}
-
 std::string PlaylistStylesText(const TMemIniFile& settings) {
+  const PlaylistText text = ReadPlaylistText(settings);
   TStringDynArray lines;
   AppendLine(lines, ".skin_text {");
-  AddStyleProperty(settings, lines, "Normal", "color");
-  AddStyleProperty(settings, lines, "NormalBG", "background-color");
-  AddStyleProperty(settings, lines, "Font", "font-family");
+  AddStyleProperty(lines, text.normal, "color");
+  AddStyleProperty(lines, text.normal_bg, "background-color");
+  AddStyleProperty(lines, text.font, "font-family");
   AppendLine(lines, "}");
   for (const char* selector : {".skin_text ::-moz-selection {", ".skin_text ::selection {"}) {
     AppendLine(lines, selector);
-    AddStyleProperty(settings, lines, "Current", "color");
-    AddStyleProperty(settings, lines, "SelectedBG", "background-color");
+    AddStyleProperty(lines, text.current, "color");
+    AddStyleProperty(lines, text.selected_bg, "background-color");
     AppendLine(lines, "}");
   }
   return JoinLines(lines, "\r\n");

@@ -10,6 +10,7 @@
 
 #include "batch/batch_errors.h"
 #include "batch/entry_rule.h"
+#include "batch/skin_text_files.h"
 #include "platform/exceptions.h"
 #include "platform/system_errors.h"
 
@@ -93,13 +94,56 @@ std::vector<uint8_t> ReadEntryData(archive* a, archive_entry* entry, const std::
   return bytes;
 }
 
+// The first limit bytes of the current entry, and whether it holds more: a text is shown from its
+// start, however long the file.
+std::vector<uint8_t> ReadEntryStart(archive* a, archive_entry* entry, const std::string& entry_name, size_t limit,
+                                    const std::string& display_name, bool& longer) {
+  if (archive_entry_is_encrypted(entry)) RaiseEntry(entry_name, display_name, "The entry is encrypted");
+  std::vector<uint8_t> bytes;
+  uint8_t block[kReadBlock];
+  longer = false;
+  for (;;) {
+    const la_ssize_t got = archive_read_data(a, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) RaiseEntry(entry_name, display_name, ArchiveText(a));
+    const size_t room = limit - bytes.size();
+    bytes.insert(bytes.end(), block, block + std::min(room, static_cast<size_t>(got)));
+    if (static_cast<size_t>(got) > room) {
+      longer = true;  // the rest is skipped with the next header
+      break;
+    }
+  }
+  return bytes;
+}
+
+// The folder part of an entry name, up to and with its last separator; "" at the top.
+std::string_view EntryFolder(std::string_view entry_name) {
+  return entry_name.substr(0, entry_name.size() - EntryBaseName(entry_name).size());
+}
+
+// For each entry, whether it is a text of the skin: a text name in a folder that holds one of the
+// chosen entries, where the skin's own files lie.
+template <class Choice>
+std::vector<bool> ChooseTextEntries(const std::vector<std::string>& names, const Choice& choice) {
+  std::vector<bool> texts(names.size(), false);
+  std::vector<std::string_view> folders;
+  for (const auto& index : choice) {
+    if (index) folders.push_back(EntryFolder(names[*index]));
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty() || !IsSkinTextName(EntryBaseName(names[i]))) continue;
+    texts[i] = std::find(folders.begin(), folders.end(), EntryFolder(names[i])) != folders.end();
+  }
+  return texts;
+}
+
 uint64_t LimitFor(std::string_view input_name) {
   return input_name.ends_with(".txt") ? kMaxSettingsEntryBytes : kMaxSheetEntryBytes;
 }
 
 }  // namespace
 
-ArchiveSource ArchiveSource::FromFile(const std::string& path, bool classic) {
+ArchiveSource ArchiveSource::FromFile(const std::string& path, bool classic, bool texts) {
   return Read(
       [&path] {
         ArchiveHandle handle = NewReader();
@@ -108,10 +152,11 @@ ArchiveSource ArchiveSource::FromFile(const std::string& path, bool classic) {
         }
         return handle;
       },
-      path, classic);
+      path, classic, texts);
 }
 
-ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic) {
+ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic,
+                                        bool texts) {
   return Read(
       [&] {
         ArchiveHandle handle = NewReader();
@@ -120,10 +165,10 @@ ArchiveSource ArchiveSource::FromMemory(std::span<const uint8_t> bytes, const st
         }
         return handle;
       },
-      display_name, classic);
+      display_name, classic, texts);
 }
 
-ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& display_name, bool classic) {
+ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& display_name, bool classic, bool texts) {
   // First the names only, to choose; then only the chosen entries are inflated.
   std::vector<std::string> names;
   {
@@ -131,6 +176,7 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
     names = ListEntryNames(listing.get(), display_name);
   }
   auto choice = ChooseInputEntries(names);
+  const std::vector<bool> text_entries = texts ? ChooseTextEntries(names, choice) : std::vector<bool>(names.size(), false);
 
   ArchiveSource source;
   if (!classic) {
@@ -144,6 +190,14 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
     if (index && (!last || *index > *last)) last = index;
   }
   if (!last) return source;
+  // The one pass goes on to the last text, if that lies after the last chosen entry.
+  for (size_t index = names.size(); index > *last + 1; --index) {
+    if (text_entries[index - 1]) {
+      last = index - 1;
+      break;
+    }
+  }
+  SkinTextList text_list;
 
   ArchiveHandle reading = open();
   archive_entry* entry = nullptr;
@@ -154,6 +208,23 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
   };
   for (size_t index = 0; index <= *last; ++index) {
     next_header();
+    if (text_entries[index] && text_list.WantsMore()) {
+      const std::string& entry_name = names[index];
+      if (EntryName(entry) != entry_name) {
+        Raise<EArchiveError>("Cannot read archive \"" + display_name + "\". It changed while it was read");
+      }
+      // A text that cannot be read is only left out; the rest is read in a new pass.
+      try {
+        bool longer = false;
+        const std::vector<uint8_t> bytes =
+            ReadEntryStart(reading.get(), entry, entry_name, kMaxTextFileBytes, display_name, longer);
+        text_list.Add(entry_name, bytes, longer);
+      } catch (const EArchiveError&) {
+        reading = open();
+        for (size_t skipped = 0; skipped <= index; ++skipped) next_header();
+      }
+      continue;
+    }
     for (size_t k = 0; k < kSkinInputNames.size(); ++k) {
       if (choice[k] != index) continue;
       const std::string& entry_name = names[index];
@@ -179,6 +250,7 @@ ArchiveSource ArchiveSource::Read(const OpenArchive& open, const std::string& di
       break;
     }
   }
+  source.texts_ = text_list.Take();
   return source;
 }
 

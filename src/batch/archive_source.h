@@ -1,5 +1,6 @@
 // A skin in a zip archive (.wsz, .zip): the entries that stand for the input names (the six of
-// the generic sheets and the classic windows' files), read into memory. Nothing is ever extracted to disk.
+// the generic sheets and the classic windows' files), and the start of its maker's texts, read
+// into memory. Nothing is ever extracted to disk.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "batch/entry_rule.h"
+#include "batch/skin_texts.h"
 #include "platform/skin_source.h"
 
 struct archive;
@@ -29,11 +31,14 @@ public:
   // or truncated, or a chosen entry cannot be read within its bound; for an entry of the classic
   // windows' names, reading it (ReadInputFile) raises that error instead. Without classic, the
   // entries of the classic windows' names still make the archive a skin but are neither read
-  // nor found.
-  static ArchiveSource FromFile(const std::string& path, bool classic = true);
+  // nor found. With texts, the maker's texts (IsSkinTextName) in the folders the chosen entries
+  // lie in are read too, in archive order, each at most kMaxTextFileBytes of it; a text entry
+  // that cannot be read is left out.
+  static ArchiveSource FromFile(const std::string& path, bool classic = true, bool texts = true);
 
   // The same for archive bytes in memory; display_name stands for the archive in messages.
-  static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic = true);
+  static ArchiveSource FromMemory(std::span<const uint8_t> bytes, const std::string& display_name, bool classic = true,
+                                  bool texts = true);
 
   // True when at least one entry stands for one of the input names.
   bool HoldsAnyInput() const;
@@ -41,6 +46,9 @@ public:
   // The whole name of the entry chosen for name, which is also its real name here.
   std::optional<std::string> FindInputFile(const std::string& name) const override;
   std::vector<uint8_t> ReadInputFile(const std::string& real_name) const override;
+
+  // The maker's texts, decoded and bounded.
+  const std::vector<SkinText>& Texts() const { return texts_; }
 
 private:
   struct Chosen {
@@ -50,9 +58,10 @@ private:
   };
   using OpenArchive = std::function<std::unique_ptr<archive, int (*)(archive*)>()>;
 
-  static ArchiveSource Read(const OpenArchive& open, const std::string& display_name, bool classic);
+  static ArchiveSource Read(const OpenArchive& open, const std::string& display_name, bool classic, bool texts);
 
   std::array<std::optional<Chosen>, kSkinInputNames.size()> chosen_;
+  std::vector<SkinText> texts_;
   bool holds_unread_input_ = false;  // a classic name's entry, left unread
 };
 

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "batch/earlier_report.h"
 #include "batch/gallery.h"
 #include "batch/module_files.h"
 #include "batch/outdir_files.h"
@@ -252,6 +253,9 @@ int RunBatch(const BatchOptions& options) {
   std::string outdir_path = options.output;
   while (outdir_path.size() > 1 && outdir_path.back() == '/') outdir_path.pop_back();
 
+  // Read before the report is written anew: a version before skin.json tells there alone which
+  // folders it wrote.
+  const EarlierReport earlier = EarlierReport::Read(outdir);
   ReportFile report(outdir, outdir_path + "/" + kReportFileName);
   if (!report.IsOpen()) {
     Complain("cannot write the report \"" + report.Path() + "\": " + report.Error());
@@ -271,8 +275,9 @@ int RunBatch(const BatchOptions& options) {
       ::unlinkat(outdir, kWorkFolderName, AT_REMOVEDIR);  // stays when something could not be removed
     }
   } work_closer{outdir, work};
-  const JobPlace place{outdir, outdir_path, work, outdir_path + "/" + kWorkFolderName};
-  const JobSettings settings{ConversionSettings{options.version, options.classic}, options.force};
+  const JobPlace place{outdir, outdir_path, work, outdir_path + "/" + kWorkFolderName, &earlier};
+  const JobSettings settings{ConversionSettings{options.version, options.classic, options.texts, options.gallery},
+                             options.force};
 
   // --gallery: the pages and the skins' data, written beside the report as it is.
   std::optional<Gallery> gallery;
@@ -317,7 +322,7 @@ int RunBatch(const BatchOptions& options) {
       while (!g_interrupted.load()) {
         const size_t index = next_input.fetch_add(1);
         if (index >= inputs.size()) break;
-        const ReadInput read = ReadSkinInput(inputs[index], place);
+        const ReadInput read = ReadSkinInput(inputs[index], place, options.texts);
         const std::optional<size_t> first = first_inputs.Register(index, read.digests);
         collector.Put(index, first ? DuplicateRecord(read, inputs[*first].name) : ConvertSkinInput(read, place, settings, index));
       }

@@ -16,8 +16,9 @@ struct BatchOptions {
   unsigned jobs = 1;
   bool quiet = false;
   bool recursive = false;
-  bool gallery = false;             // also the pages of batch/gallery.h
+  bool gallery = false;             // also the pages of batch/gallery.h, and each archive in its skin's folder
   bool classic = true;              // OUTDIR/<name>/classic/ beside web/
+  bool texts = true;                // the skins' own texts in their skin.json and pages
   bool force = false;               // convert again the skins whose earlier folders could be kept
   std::string version;              // the program's, recorded in each skin's skin.json
   // The bytes of encoded PNG files kept for pictures met again; 0 keeps none. Not an option of

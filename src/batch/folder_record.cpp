@@ -79,6 +79,19 @@ std::optional<SkinRecord> ReadRecord(const Json& json) {
   if (!ReadNames(*web, record.written) || !ReadNames(*classic, record.classic_written)) return std::nullopt;
   record.files = record.written.size();
   record.main_window = main_window->get<bool>();
+  const Json* archive = Member(json, "archive");
+  if (archive == nullptr || !(archive->is_null() || archive->is_string())) return std::nullopt;
+  if (archive->is_string()) record.archive = archive->get<std::string>();
+  const Json* texts = Member(json, "texts");
+  if (texts == nullptr || !texts->is_array()) return std::nullopt;
+  for (const Json& text : *texts) {
+    if (!text.is_object()) return std::nullopt;
+    const Json* file = Member(text, "file");
+    const Json* body = Member(text, "text");
+    const Json* cut = Member(text, "cut");
+    if (!IsString(file) || !IsString(body) || (cut != nullptr && !cut->is_boolean())) return std::nullopt;
+    record.texts.push_back(SkinText{file->get<std::string>(), body->get<std::string>(), cut != nullptr && cut->get<bool>()});
+  }
   return record;
 }
 
@@ -88,7 +101,7 @@ std::string FolderRecordJson(const SkinRecord& record, const ConversionSettings&
   Json json = Json::object();
   json["program"] = kProgramName;
   json["version"] = settings.version;
-  json["options"] = Json{{"classic", settings.classic}};
+  json["options"] = Json{{"classic", settings.classic}, {"texts", settings.texts}, {"archive", settings.archive}};
   json["file"] = SourceFileName(record.source);
   json["md5"] = NullOr(record.digests ? std::optional(record.digests->md5) : std::nullopt);
   json["sha256"] = NullOr(record.digests ? std::optional(record.digests->sha256) : std::nullopt);
@@ -105,6 +118,13 @@ std::string FolderRecordJson(const SkinRecord& record, const ConversionSettings&
   json["web"] = Names(record.written);
   json["classic"] = Names(record.classic_written);
   json["main_window"] = record.main_window;
+  json["archive"] = record.archive.empty() ? Json(nullptr) : Json(record.archive);
+  json["texts"] = Json::array();
+  for (const SkinText& text : record.texts) {
+    Json item{{"file", text.file}, {"text", text.text}};
+    if (text.cut) item["cut"] = true;
+    json["texts"].push_back(std::move(item));
+  }
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -120,9 +140,16 @@ std::optional<FolderRecord> ParseFolderRecord(std::string_view text) {
   if (IsMd5(md5)) folder.md5 = md5->get<std::string>();
   const Json* version = Member(json, "version");
   const Json* options = Member(json, "options");
-  const Json* classic = options != nullptr && options->is_object() ? Member(*options, "classic") : nullptr;
-  if (!IsString(version) || classic == nullptr || !classic->is_boolean()) return folder;
-  folder.settings = ConversionSettings{version->get<std::string>(), classic->get<bool>()};
+  const auto option = [&](const char* key) -> const Json* {
+    const Json* value = options != nullptr && options->is_object() ? Member(*options, key) : nullptr;
+    return value != nullptr && value->is_boolean() ? value : nullptr;
+  };
+  const Json* classic = option("classic");
+  const Json* texts = option("texts");
+  const Json* archive = option("archive");
+  // A folder of a version without one of the options is converted again.
+  if (!IsString(version) || classic == nullptr || texts == nullptr || archive == nullptr) return folder;
+  folder.settings = ConversionSettings{version->get<std::string>(), classic->get<bool>(), texts->get<bool>(), archive->get<bool>()};
   folder.record = ReadRecord(json);
   return folder;
 }

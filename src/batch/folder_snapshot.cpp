@@ -4,12 +4,13 @@
 #include <cerrno>
 
 #include "batch/entry_rule.h"
+#include "batch/skin_text_files.h"
 #include "platform/exceptions.h"
 #include "platform/system_errors.h"
 
 namespace skinslice::batch {
 
-FolderSnapshot FolderSnapshot::Read(const FolderSource& folder) {
+FolderSnapshot FolderSnapshot::Read(const FolderSource& folder, bool texts) {
   std::vector<std::string> names(kSkinInputNames.begin(), kSkinInputNames.end());
   std::sort(names.begin(), names.end());
   FolderSnapshot snapshot;
@@ -23,6 +24,16 @@ FolderSnapshot FolderSnapshot::Read(const FolderSource& folder) {
       file.error = std::current_exception();
     }
     snapshot.files_.push_back(std::move(file));
+  }
+  if (texts) {
+    SkinTextList text_list;
+    for (const std::string& name : folder.RegularFileNames()) {
+      if (!text_list.WantsMore()) break;
+      if (!IsSkinTextName(name)) continue;
+      bool longer = false;
+      if (const auto bytes = folder.ReadFileStart(name, kMaxTextFileBytes, longer)) text_list.Add(name, *bytes, longer);
+    }
+    snapshot.texts_ = text_list.Take();
   }
   return snapshot;
 }

@@ -107,6 +107,9 @@ std::string GalleryIndexLine(const SkinRecord& record) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   skin["warning_codes"] = std::move(codes);
+  // The link to the input archive in the skin's folder, as a URL relative to that folder.
+  skin["archive"] = converted && !record.archive.empty() ? nlohmann::ordered_json(UrlSegment(record.archive))
+                                                          : nlohmann::ordered_json(nullptr);
   return "S(" + ScriptJson(skin) + ");";
 }
 
@@ -131,7 +134,19 @@ std::string SkinPageHtml(const SkinRecord& record) {
   nlohmann::ordered_json classic_files = nlohmann::ordered_json::array();
   for (const std::string& file : record.classic_written) classic_files.push_back(ValidUtf8(file));
   ReplaceOnce(page, "<title>Skin preview</title>", "<title>" + name + " · skin preview</title>");
-  ReplaceOnce(page, "<h1>Skin preview</h1>", "<nav><a href=\"../index.html\">All skins</a></nav>\n  <h1>" + name + "</h1>");
+  std::string nav = "<nav><a href=\"../index.html\">All skins</a>";
+  if (!record.archive.empty()) {
+    nav += " · <a class=\"archive-link\" href=\"" + UrlSegment(record.archive) + "\" download>Download " +
+           HtmlText(ValidUtf8(record.archive)) + "</a>";
+  }
+  ReplaceOnce(page, "<h1>Skin preview</h1>", nav + "</nav>\n  <h1>" + name + "</h1>");
+  // The maker's texts, which the page's script shows as text.
+  nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+  for (const SkinText& text : record.texts) {
+    texts.push_back({{"file", ValidUtf8(text.file)}, {"text", ValidUtf8(text.text)}, {"cut", text.cut}});
+  }
+  ReplaceOnce(page, "<script id=\"skin-texts\" type=\"application/json\">null</script>",
+              "<script id=\"skin-texts\" type=\"application/json\">" + ScriptJson(texts) + "</script>");
   ReplaceOnce(page, "href=\"preview.css\"", "href=\"../assets/preview.css\"");
   ReplaceOnce(page, "src=\"preview.js\"", "src=\"../assets/preview.js\"");
   ReplaceOnce(page, "src=\"skin-windows-global.js\"", "src=\"../assets/skin-windows-global.js\"");

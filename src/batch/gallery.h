@@ -84,7 +84,8 @@ private:
 // of, else null), reused, error (failed skins are few, and their card shows it at once), number of
 // files, the sheets it has (stems of the PNG files written), "main_window"
 // (classic/window-main.png drawn over main.bmp), "classic" (classic/classic.css written),
-// warning_count and warning_codes (the distinct codes, in order).
+// warning_count and warning_codes (the distinct codes, in order), "archive" (the URL of the input
+// archive relative to the skin's folder, or null).
 std::string GalleryIndexLine(const SkinRecord& record);
 
 // The details line for the record at line (its place in the report, from 0), without its line
@@ -92,8 +93,8 @@ std::string GalleryIndexLine(const SkinRecord& record);
 std::string GalleryDetailsLine(const SkinRecord& record, size_t line);
 
 // The page of a converted skin: the preview page with the skin's name, the files of its web/ and
-// classic/ (whose classic.css the page links when it is listed), the shared script and
-// stylesheet in ../assets/ and a link back to the gallery.
+// classic/ (whose classic.css the page links when it is listed), the maker's texts, the shared
+// script and stylesheet in ../assets/, a link back to the gallery and one to the skin's archive.
 std::string SkinPageHtml(const SkinRecord& record);
 
 }  // namespace skinslice::batch

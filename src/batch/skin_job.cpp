@@ -1,5 +1,6 @@
 #include "batch/skin_job.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "batch/batch_errors.h"
 #include "batch/folder_record.h"
 #include "batch/outdir_files.h"
+#include "batch/published_archive.h"
 #include "batch/skin_json.h"
 #include "classic/classic_conversion.h"
 #include "platform/folder_source.h"
@@ -86,12 +88,16 @@ public:
     return OutputFolder::FromDescriptor(MakeFolderIn(parent, inner, path + "/" + inner), path + "/" + inner);
   }
 
+  // The input archive at source, placed as name (PlaceArchive).
+  void PlaceArchiveCopy(const std::string& source, const std::string& name) const { PlaceArchive(source, fd_, name, path_); }
+
 private:
   std::string path_;
   int fd_;
 };
 
 constexpr const char* kSkinJsonName = "skin.json";
+constexpr const char* kEarlierPageName = "index.html";  // the gallery's page of the skin
 
 void Fail(SkinRecord& record, const Exception& error, const std::string& file) {
   record.outcome = Outcome::kFailed;
@@ -149,7 +155,34 @@ void ConvertFrom(const SkinSource& source, SkinRecord& record, const SkinFolder&
 
 constexpr size_t kMaxFolderRecordBytes = size_t{16} << 20;
 
-FolderState ExamineFolder(int outdir, const std::string& name, const std::string& display_path) {
+// The names a version before skin.json wrote in a skin's folder: web/, classic/ and, with the
+// gallery, the skin's page.
+bool HoldsOnlyEarlierOutput(int folder) {
+  const int listing_fd = ::dup(folder);
+  DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    if (listing_fd >= 0) ::close(listing_fd);
+    return false;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, &::closedir);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) return errno == 0;  // a listing that fails says nothing
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool expected = ((name == kOutputDirectory || name == classic::kClassicDirectory) && S_ISDIR(st.st_mode)) ||
+                          (name == kEarlierPageName && S_ISREG(st.st_mode));
+    if (!expected) return false;
+  }
+}
+
+FolderState ExamineFolder(const SkinInput& input, const JobPlace& place) {
+  const int outdir = place.outdir;
+  const std::string& name = input.name;
+  const std::string display_path = place.outdir_path + "/" + name;
   struct stat st {};
   if (::fstatat(outdir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {};
@@ -164,7 +197,11 @@ FolderState ExamineFolder(int outdir, const std::string& name, const std::string
   const OwnedDescriptor folder(fd);
   const std::optional<std::string> text = ReadSmallFile(fd, kFolderRecordName, kMaxFolderRecordBytes);
   std::optional<FolderRecord> record = text ? ParseFolderRecord(*text) : std::nullopt;
-  if (!record) return {FolderState::Kind::kForeign, std::nullopt};
+  if (!record) {
+    const bool earlier = place.earlier != nullptr && place.earlier->Names(name, input.source) &&
+                         HoldsOnlyEarlierOutput(fd);
+    return {earlier ? FolderState::Kind::kEarlier : FolderState::Kind::kForeign, std::nullopt};
+  }
   return {FolderState::Kind::kOurs, std::move(record)};
 }
 
@@ -198,13 +235,20 @@ private:
 };
 
 // Converts into a new folder, marks it with skin.json and puts it in place of the old one.
-void ConvertIntoNewFolder(const SkinSource& source, SkinRecord& record, const JobPlace& place,
+void ConvertIntoNewFolder(const SkinSource& source, const SkinInput& input, SkinRecord& record, const JobPlace& place,
                           const ConversionSettings& settings, size_t index, bool replace) {
   const std::string path = place.outdir_path + "/" + record.name;
   NewFolder made(place, index);
   {
     const SkinFolder folder(made.TakeDescriptor(), path);
     ConvertFrom(source, record, folder, settings.classic);
+    // The archive of a converted skin, for the gallery's link to it; a folder input has none.
+    if (settings.archive && record.outcome == Outcome::kConverted) {
+      if (const std::optional<std::string> name = PublishedArchiveName(input.source)) {
+        folder.PlaceArchiveCopy(input.source, *name);
+        record.archive = *name;
+      }
+    }
     // Last: the folder is complete. Without it the folder would pass for somebody else's, so
     // when it cannot be written the folder is not put in place.
     folder.WriteWhole(kFolderRecordName, FolderRecordJson(record, settings));
@@ -218,7 +262,10 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
   const std::string path = place.outdir_path + "/" + record.name;
   if (read.outdir_folder_error) std::rethrow_exception(read.outdir_folder_error);
   const FolderState& state = read.outdir_folder.value();
-  if (!settings.force && CanKeep(state, read.digests, settings.conversion)) {
+  // Only an archive is placed in its folder: for a folder input the option changes nothing.
+  ConversionSettings conversion = settings.conversion;
+  conversion.archive = conversion.archive && read.input->kind == SkinKind::kArchive;
+  if (!settings.force && CanKeep(state, read.digests, conversion)) {
     SkinRecord kept = *state.record->record;
     kept.name = record.name;
     kept.source = record.source;
@@ -235,17 +282,21 @@ void Convert(const ReadInput& read, SkinRecord& record, const JobPlace& place, c
     if (state.kind == FolderState::Kind::kNotAFolder) {
       Raise<EOutputFolderError>("Cannot create folder \"" + path + "\". " + FolderErrorText(ELOOP));
     }
-    ConvertIntoNewFolder(source, record, place, settings.conversion, index, state.kind == FolderState::Kind::kOurs);
+    const bool replace = state.kind == FolderState::Kind::kOurs || state.kind == FolderState::Kind::kEarlier;
+    ConvertIntoNewFolder(source, *read.input, record, place, conversion, index, replace);
   };
   if (read.input->kind == SkinKind::kArchive) {
-    const ArchiveSource source = ArchiveSource::FromFile(read.input->source, settings.conversion.classic);
+    const ArchiveSource source =
+        ArchiveSource::FromFile(read.input->source, settings.conversion.classic, settings.conversion.texts);
     if (!source.HoldsAnyInput()) {
       record.outcome = Outcome::kNotASkin;
       return;
     }
+    record.texts = source.Texts();
     convert(source);
   } else {
     if (read.folder_error) std::rethrow_exception(read.folder_error);
+    if (settings.conversion.texts) record.texts = read.folder->Texts();
     convert(*read.folder);
   }
 }
@@ -260,11 +311,11 @@ std::optional<Digests> RecordedDigests(const ReadInput& read) {
 
 }  // namespace
 
-ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
+ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place, bool texts) {
   ReadInput read;
   read.input = &input;
   try {
-    read.outdir_folder = ExamineFolder(place.outdir, input.name, place.outdir_path + "/" + input.name);
+    read.outdir_folder = ExamineFolder(input, place);
   } catch (...) {
     read.outdir_folder_error = std::current_exception();
   }
@@ -274,7 +325,7 @@ ReadInput ReadSkinInput(const SkinInput& input, const JobPlace& place) {
       read.digests = FileDigests(input.source, recorded);
     } else {
       try {
-        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source));
+        read.folder = FolderSnapshot::Read(FolderSource::Open(input.source), texts);
         read.digests = read.folder->Digest(recorded);
       } catch (const Exception&) {
         read.folder.reset();

@@ -16,6 +16,9 @@ std::string HexColour(const classic::Rgb& colour) {
   return text;
 }
 
+// A value pledit.css leaves out is null.
+Json OrNull(const std::string& value) { return value.empty() ? Json(nullptr) : Json(ValidUtf8(value)); }
+
 Json Polygons(const std::vector<classic::Polygon>& polygons) {
   Json list = Json::array();
   for (const classic::Polygon& polygon : polygons) {
@@ -62,6 +65,12 @@ std::string SkinJson(const classic::ClassicSummary& summary, const std::optional
                          {"equalizer", Polygons(summary.regions.equalizer)},
                          {"equalizer_ws", Polygons(summary.regions.equalizer_ws)}};
   json["genex_colors"] = std::move(genex);
+  const PlaylistText& playlist = summary.playlist_text;
+  json["playlist_text"] = Json{{"normal", OrNull(playlist.normal)},
+                               {"current", OrNull(playlist.current)},
+                               {"normalbg", OrNull(playlist.normal_bg)},
+                               {"selectedbg", OrNull(playlist.selected_bg)},
+                               {"font", OrNull(playlist.font)}};
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

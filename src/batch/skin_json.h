@@ -1,6 +1,6 @@
 // classic/skin.json: what a skin's classic windows are made of, for programs that catalogue
 // collections: the input files found, each sheet's size, the visualizer colours, the window
-// shapes and the genex colours.
+// shapes, the genex colours and the playlist's colours and font.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,9 @@ namespace skinslice::batch {
 // "sheets" (file, png, width, height), "vis_colors" (24 "#RRGGBB"), "regions" ("normal",
 // "window_shade", "equalizer", "equalizer_ws": lists of polygons, each a list of [x, y]),
 // "genex_colors" (name -> "#RRGGBB", or null for a pixel outside the sheet; null without
-// genex.bmp). Names as stored in the skin may be any bytes: invalid UTF-8 becomes U+FFFD.
+// genex.bmp), "playlist_text" (pledit.txt's "normal", "current", "normalbg", "selectedbg" and
+// "font" as classic.css's --skin-pl-* properties carry them, null for one it leaves out). Names
+// as stored in the skin, and those values, may be any bytes: invalid UTF-8 becomes U+FFFD.
 std::string SkinJson(const classic::ClassicSummary& summary, const std::optional<Digests>& digests = std::nullopt);
 
 }  // namespace skinslice::batch

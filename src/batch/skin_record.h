@@ -38,6 +38,7 @@ struct SkinRecord {
   std::vector<std::string> classic_written;  // the same for classic/
   bool main_window = false;                  // classic/window-main.png drawn over main.bmp
   std::vector<SkinText> texts;               // in archive or folder order; not in the report
+  std::string archive;  // the input archive's file name in the skin's folder (--gallery); "" for none
 };
 
 // One line of report.jsonl, without its line end: keys in a fixed order ("md5" and "sha256" of

@@ -16,8 +16,10 @@
 #include "imaging/bitmap_ops.h"
 #include "imaging/bmp_reader.h"
 #include "platform/exceptions.h"
+#include "platform/ini_file.h"
 #include "platform/output_folder.h"
 #include "platform/skin_source.h"
+#include "text/playlist_text.h"
 #include "text/text_file.h"
 
 namespace skinslice::classic {
@@ -63,7 +65,8 @@ public:
       const Sheet sheet = static_cast<Sheet>(i);
       const auto real_name = Found(SheetFileName(sheet));
       if (!real_name) continue;
-      std::optional<TBitmap> bitmap = ReadSheet(*real_name);
+      // The generic conversion has read pledit.bmp already, and said what there was to say of its bytes.
+      std::optional<TBitmap> bitmap = ReadSheet(*real_name, sheet != Sheet::kPledit);
       if (!bitmap) continue;
       present_[i] = true;
       summary_.sheets.push_back(SheetInfo{std::string(SheetStemOf(sheet)), *real_name, bitmap->Width(), bitmap->Height()});
@@ -88,6 +91,8 @@ public:
   void ReadTexts() {
     if (const auto text = ReadText("viscolor.txt")) summary_.vis_colors = ReadVisColors(*text);
     if (const auto text = ReadText("region.txt")) summary_.regions = ReadRegions(*text);
+    // Parsed as for web/pledit.css, byte-order mark and all, so that the two agree.
+    if (const auto text = ReadText(kPlaylistTextName)) summary_.playlist_text = ReadPlaylistText(TMemIniFile::FromText(*text));
   }
 
   // Each cursor that reads, as cursors/<stem>.png; one that does not is left out with a warning.
@@ -105,7 +110,12 @@ public:
       const std::string stem(SheetStem(name));
       const std::string file = std::string(kCursorDirectory) + "/" + stem + ".png";
       if (writing_) writing_(file);
-      SaveClassicPngWithAlpha(cursor->bitmap, *cursors_output_, stem + ".png");
+      // An alpha channel of its own keeps its partial transparency; a mask is all or nothing.
+      if (cursor->own_alpha) {
+        SaveClassicRgbaPng(cursor->bitmap, *cursors_output_, stem + ".png");
+      } else {
+        SaveClassicPngWithAlpha(cursor->bitmap, *cursors_output_, stem + ".png");
+      }
       summary_.written.push_back(file);
       summary_.cursors.push_back(CursorInfo{stem, cursor->bitmap.Width(), cursor->bitmap.Height(), cursor->hotspot_x,
                                             cursor->hotspot_y});
@@ -114,7 +124,8 @@ public:
 
   void WriteStylesAndWindows(std::string_view title) {
     if (writing_) writing_(kClassicCssName);
-    WriteTextFile(output_, kClassicCssName, ClassicCss(present_, summary_.vis_colors, summary_.regions, summary_.cursors));
+    WriteTextFile(output_, kClassicCssName,
+                  ClassicCss(present_, summary_.vis_colors, summary_.regions, summary_.cursors, summary_.playlist_text));
     summary_.written.push_back(kClassicCssName);
     SheetBitmaps sheets{};
     for (size_t i = 0; i < kSheetCount; ++i) sheets[i] = bitmaps_[i] ? &*bitmaps_[i] : nullptr;
@@ -146,12 +157,13 @@ private:
     return std::nullopt;
   }
 
-  // The sheet's pixels, or nothing with a warning.
-  std::optional<TBitmap> ReadSheet(const std::string& real_name) {
+  // The sheet's pixels, or nothing with a warning; tell_short: whether missing pixel data is
+  // worth a warning of its own.
+  std::optional<TBitmap> ReadSheet(const std::string& real_name, bool tell_short) {
     return ReadOrWarn(real_name, [&]() -> std::optional<TBitmap> {
       BmpDecodeInfo info;
       TBitmap bitmap = LoadBitmap32(source_, real_name, &info);
-      if (info.missing_bytes > 0) {
+      if (tell_short && info.missing_bytes > 0) {
         Warn("short-pixel-data", real_name,
              "the pixel data is " + std::to_string(info.missing_bytes) + " bytes shorter than the image");
       }
@@ -165,10 +177,12 @@ private:
     });
   }
 
-  // The real name of an input, noted in the summary.
+  // The real name of an input, noted in the summary unless it is one of the generic
+  // conversion's, listed among its inputs.
   std::optional<std::string> Found(std::string_view name) {
     auto real_name = source_.FindInputFile(std::string(name));
-    if (real_name) summary_.inputs_found.emplace_back(std::string(name), *real_name);
+    const bool generic = name == kPlaylistSheetName || name == kPlaylistTextName;
+    if (real_name && !generic) summary_.inputs_found.emplace_back(std::string(name), *real_name);
     return real_name;
   }
 

@@ -13,6 +13,8 @@
 namespace skinslice::classic {
 namespace {
 
+constexpr std::string_view kPlaylistBackground = "var(--skin-pl-normalbg, #000)";
+
 // Rules are appended piece by piece, without temporary strings: the stylesheet has a few hundred
 // rules and is composed for every skin.
 void AppendNumber(std::string& css, int64_t value) {
@@ -62,10 +64,13 @@ void AppendSprites(std::string& css, const SheetsPresent& present) {
   }
 }
 
-void AppendWindow(std::string& css, std::string_view name, int32_t height, const std::vector<Polygon>& shape) {
+void AppendWindow(std::string& css, std::string_view name, int32_t height, const std::vector<Polygon>& shape,
+                  std::string_view background = "#000") {
   css += ".skin_window_";
   css += name;
-  css += " { position: relative; overflow: hidden; background: #000; width: ";
+  css += " { position: relative; overflow: hidden; background: ";
+  css += background;
+  css += "; width: ";
   AppendPx(css, kWindowWidth);
   css += "; height: ";
   AppendPx(css, height);
@@ -101,7 +106,16 @@ void AppendPlacements(std::string& css, const SheetsPresent& present) {
   }
 }
 
-void AppendColors(std::string& css, const VisColors& colors) {
+void AppendProperty(std::string& css, std::string_view name, const std::string& value) {
+  if (value.empty()) return;  // left out, as pledit.css leaves out its declaration
+  css += "  --skin-pl-";
+  css += name;
+  css += ": ";
+  css += value;
+  css += ";\n";
+}
+
+void AppendColors(std::string& css, const VisColors& colors, const PlaylistText& playlist) {
   css += ":scope {\n";
   for (size_t i = 0; i < colors.size(); ++i) {
     char hex[8];
@@ -112,6 +126,11 @@ void AppendColors(std::string& css, const VisColors& colors) {
     css += hex;
     css += ";\n";
   }
+  AppendProperty(css, "normal", playlist.normal);
+  AppendProperty(css, "current", playlist.current);
+  AppendProperty(css, "normalbg", playlist.normal_bg);
+  AppendProperty(css, "selectedbg", playlist.selected_bg);
+  AppendProperty(css, "font", playlist.font);
   css += "}\n";
 }
 
@@ -219,24 +238,30 @@ std::string ClipPath(const std::vector<Polygon>& polygons) {
 }
 
 std::string ClassicCss(const SheetsPresent& present, const VisColors& colors, const Regions& regions,
-                       const std::vector<CursorInfo>& cursors) {
+                       const std::vector<CursorInfo>& cursors, const PlaylistText& playlist) {
   std::string css;
-  // Room for the rules of every sprite and placement (about 39 KB with every sheet there), so that
+  // Room for the rules of every sprite and placement (about 46 KB with every sheet there), so that
   // appending rarely moves the text.
-  css.reserve(48 * 1024);
+  css.reserve(56 * 1024);
   css +=
       "/* The classic windows of this skin. Put a sprite on an element with two classes: its place,\n"
       "   .skin_at_<element>, and its picture, .skin_<sprite>. Thumbs move by translate() along\n"
-      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. Every rule applies\n"
-      "   inside the element that holds the <link> to this file, so that skins can share a page. */\n"
+      "   --skin-travel pixels. Sprites come first, so that a placement's size wins. The playlist's\n"
+      "   colours and font are --skin-pl-normal, -current, -normalbg, -selectedbg and -font, each\n"
+      "   when pledit.txt gives it. Every rule applies inside the element that holds the <link> to\n"
+      "   this file, so that skins can share a page. */\n"
       "@scope {\n";
   AppendSprites(css, present);
   AppendWindow(css, "main", kWindowHeight, regions.normal);
   AppendWindow(css, "main_shaded", kShadedHeight, regions.window_shade);
   AppendWindow(css, "equalizer", kWindowHeight, regions.equalizer);
   AppendWindow(css, "equalizer_shaded", kShadedHeight, regions.equalizer_ws);
+  // The playlist at its smallest, and collapsed at that width; region.txt never shapes it, and
+  // pledit.txt's background fills it under its sprites.
+  AppendWindow(css, "playlist", kWindowHeight, {}, kPlaylistBackground);
+  AppendWindow(css, "playlist_shaded", kShadedHeight, {}, kPlaylistBackground);
   AppendPlacements(css, present);
-  AppendColors(css, colors);
+  AppendColors(css, colors, playlist);
   AppendCursors(css, cursors);
   css += "}\n";
   return css;

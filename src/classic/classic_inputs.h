@@ -1,5 +1,5 @@
-// The files a skin's classic main window and equalizer are drawn from. All are optional; the
-// batch looks them up exactly as it looks up the six inputs of the generic sheets.
+// The files a skin's classic main window, equalizer and playlist are drawn from. All are
+// optional; the batch looks them up exactly as it looks up the six inputs of the generic sheets.
 #pragma once
 
 #include <array>
@@ -14,6 +14,18 @@ inline constexpr std::array<std::string_view, 15> kClassicSheetNames = {
     "main.bmp",    "titlebar.bmp", "cbuttons.bmp", "shufrep.bmp", "posbar.bmp",
     "volume.bmp",  "balance.bmp",  "monoster.bmp", "playpaus.bmp", "numbers.bmp",
     "nums_ex.bmp", "text.bmp",     "eqmain.bmp",   "eq_ex.bmp",   "genex.bmp"};
+
+// The playlist window's sheet and colours. The generic conversion reads them too (pledit.bmp,
+// pledit.txt): they are among its six inputs rather than the classic ones, and are looked up as
+// those are.
+inline constexpr std::string_view kPlaylistSheetName = "pledit.bmp";
+inline constexpr std::string_view kPlaylistTextName = "pledit.txt";
+
+// Every sheet the classic windows are cut from: the classic sheets, then the playlist's.
+inline constexpr std::array<std::string_view, 16> kClassicSheetFiles = {
+    "main.bmp",    "titlebar.bmp", "cbuttons.bmp", "shufrep.bmp", "posbar.bmp", "volume.bmp",
+    "balance.bmp", "monoster.bmp", "playpaus.bmp", "numbers.bmp", "nums_ex.bmp", "text.bmp",
+    "eqmain.bmp",  "eq_ex.bmp",    "genex.bmp",    kPlaylistSheetName};
 
 // The text files: visualizer colours and window shapes.
 inline constexpr std::array<std::string_view, 2> kClassicTextNames = {"viscolor.txt", "region.txt"};

@@ -169,16 +169,29 @@ void SaveTruecolourPng(const TBitmap& bitmap, const OutputFolder& folder, const 
   png.WriteToFile(folder, name);
 }
 
-// More than 255 colours and a shape: 8-bit RGBA, the best of the five filters per row. A
-// transparent pixel is written as transparent black.
-void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
-                            const std::string& name) {
+// 8-bit RGBA of the bitmap's size from its pixels (4 bytes each, row 0 first), the best of the
+// five filters per row.
+void SaveRgbaPixels(const TBitmap& bitmap, std::vector<uint8_t> pixels, const OutputFolder& folder, const std::string& name) {
   TPNGObject png;
   auto header = std::make_shared<TChunkIHDR>(png);
   header->SetWidth(bitmap.Width());
   header->SetHeight(bitmap.Height());
   header->SetBitDepth(8);
   header->SetColourType(kColourTypeTruecolourAlpha);
+  auto data = std::make_shared<TChunkRgbaIDAT>(png);
+  data->SetPixels(std::move(pixels));
+  png.Chunks().AddItem(header);
+  png.Chunks().AddItem(data);
+  png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
+  UseClassicCompression(png);
+  png.SetRowFilterSet(kAllRowFilters);
+  png.WriteToFile(folder, name);
+}
+
+// More than 255 colours and a shape: 8-bit RGBA. A transparent pixel is written as transparent
+// black.
+void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
+                            const std::string& name) {
   std::vector<uint8_t> pixels(visible.size() * TChunkRgbaIDAT::kPixelBytes);
   uint8_t* out = pixels.data();
   const uint8_t* shown = visible.data();
@@ -192,14 +205,7 @@ void SaveTruecolourAlphaPng(const TBitmap& bitmap, std::span<const uint8_t> visi
       out[3] = 0xFF;
     }
   }
-  auto data = std::make_shared<TChunkRgbaIDAT>(png);
-  data->SetPixels(std::move(pixels));
-  png.Chunks().AddItem(header);
-  png.Chunks().AddItem(data);
-  png.Chunks().AddItem(std::make_shared<TChunkIEND>(png));
-  UseClassicCompression(png);
-  png.SetRowFilterSet(kAllRowFilters);
-  png.WriteToFile(folder, name);
+  SaveRgbaPixels(bitmap, std::move(pixels), folder, name);
 }
 
 // A colour no opaque pixel of bitmap has (the fourth byte aside).
@@ -247,6 +253,23 @@ void SaveClassicPngWithAlpha(const TBitmap& bitmap, const OutputFolder& folder, 
   keyed.SetTransparent(true);
   keyed.SetTransparentColor(RedFirst(key));
   SaveTruecolourPng(keyed, folder, name);
+}
+
+void SaveClassicRgbaPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {
+  if (bitmap.Empty()) Raise<EPNGError>(kPngImageBufferMessage);
+  std::vector<uint8_t> pixels(static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height()) *
+                              TChunkRgbaIDAT::kPixelBytes);
+  uint8_t* out = pixels.data();
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint32_t* row = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x, out += 4) {
+      out[0] = static_cast<uint8_t>(row[x] >> 16);
+      out[1] = static_cast<uint8_t>(row[x] >> 8);
+      out[2] = static_cast<uint8_t>(row[x]);
+      out[3] = static_cast<uint8_t>(row[x] >> 24);
+    }
+  }
+  SaveRgbaPixels(bitmap, std::move(pixels), folder, name);
 }
 
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name) {

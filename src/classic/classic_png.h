@@ -15,7 +15,7 @@ namespace skinslice::classic {
 
 // Writes bitmap (its red, green and blue; the fourth byte is not part of a pixel) as the PNG file
 // name in folder: a palette image (1, 4 or 8 bits per index, colours in first-seen order) when
-// it has at most 256 colours, else 8-bit RGB; deflate level 6. Errors as the PNG writer raises
+// it has at most 256 colours, else 8-bit RGB; libdeflate at level 7. Errors as the PNG writer raises
 // them (an empty bitmap: EPNGError).
 void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
 
@@ -28,9 +28,13 @@ void SaveClassicPng(const TBitmap& bitmap, const OutputFolder& folder, const std
 void SaveClassicPng(const TBitmap& bitmap, std::span<const uint8_t> visible, const OutputFolder& folder,
                     const std::string& name);
 
-// The first form for a picture with transparent pixels of its own (a cursor): a pixel whose fourth byte is below
-// 128 is written fully transparent (as the one colour no other pixel has, marked by a
-// transparency chunk), every other pixel opaque.
+// The first form for a picture with transparent pixels of its own (a cursor with an AND mask): a
+// pixel whose fourth byte is below 128 is written fully transparent (as the one colour no other
+// pixel has, marked by a transparency chunk), every other pixel opaque.
 void SaveClassicPngWithAlpha(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
+
+// A picture with an alpha channel of its own (a 32-bit cursor): 8-bit RGBA, each pixel's fourth
+// byte its alpha as it is, its colour as it is. An empty bitmap raises EPNGError.
+void SaveClassicRgbaPng(const TBitmap& bitmap, const OutputFolder& folder, const std::string& name);
 
 }  // namespace skinslice::classic

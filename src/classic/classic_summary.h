@@ -13,6 +13,7 @@
 #include "classic/genex_colors.h"
 #include "classic/region_file.h"
 #include "classic/vis_colors.h"
+#include "text/playlist_text.h"
 
 namespace skinslice::classic {
 
@@ -45,6 +46,7 @@ struct ClassicSummary {
   std::vector<SheetInfo> sheets;                                  // sheets that read, kClassicSheetNames order
   std::vector<CursorInfo> cursors;                                // cursors that read, kClassicCursorNames order
   VisColors vis_colors = kDefaultVisColors;
+  PlaylistText playlist_text;  // pledit.txt's values, as web/pledit.css carries them
   Regions regions;
   std::optional<std::array<std::optional<Rgb>, kGenexColorCount>> genex_colors;  // when genex.bmp reads
   std::vector<ClassicWarning> warnings;

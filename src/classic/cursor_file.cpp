@@ -39,7 +39,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 // The image of a directory entry: a bitmap header, its colour table, the colour pixels (XOR) and
 // the mask (AND), the bitmap's height counting both. The colours go to the BMP reader as a file
 // of their own; the mask is applied here.
-TBitmap DecodeCursorBitmap(std::span<const uint8_t> image) {
+TBitmap DecodeCursorBitmap(std::span<const uint8_t> image, bool& own_alpha) {
   if (StartsWith(image, "\x89PNG")) RaiseInvalid("its image is a PNG image, which is not read");
   ByteReader reader(image);
   const uint32_t header_size = reader.U32();
@@ -96,7 +96,7 @@ TBitmap DecodeCursorBitmap(std::span<const uint8_t> image) {
   TBitmap bitmap = DecodeBmp(bmp);
 
   // A 32-bit image with any alpha carries its own; otherwise the mask says where it is drawn.
-  bool own_alpha = false;
+  own_alpha = false;
   if (bit_count == 32) {
     for (int32_t y = 0; y < height && !own_alpha; ++y) {
       const uint32_t* row = bitmap.ScanLine(y);
@@ -132,7 +132,7 @@ CursorImage DecodePlainCursor(std::span<const uint8_t> bytes) {
   const uint32_t offset = reader.U32();
   if (uint64_t{offset} + size > bytes.size()) Raise<EReadError>(kStreamReadErrorMessage);
   CursorImage cursor;
-  cursor.bitmap = DecodeCursorBitmap(bytes.subspan(offset, size));
+  cursor.bitmap = DecodeCursorBitmap(bytes.subspan(offset, size), cursor.own_alpha);
   if (type == kCursorType) {
     cursor.hotspot_x = hotspot_x;
     cursor.hotspot_y = hotspot_y;

@@ -14,7 +14,10 @@ namespace skinslice::classic {
 inline constexpr int32_t kMaxCursorSide = 256;
 
 struct CursorImage {
-  TBitmap bitmap;  // row 0 on top; fourth byte 255 where the pointer is drawn, 0 where it is not
+  // Row 0 on top. The fourth byte: the image's own alpha when own_alpha, else 255 where the
+  // pointer is drawn and 0 where it is not.
+  TBitmap bitmap;
+  bool own_alpha = false;  // a 32-bit image whose fourth bytes are not all 0
   int32_t hotspot_x = 0;
   int32_t hotspot_y = 0;
 };

@@ -158,7 +158,75 @@ constexpr SpriteRow kRows[] = {
     {"eq_ex_unshade_pressed", S::kEqEx, 1, 47, 9, 9},
     {"eq_ex_close", S::kEqEx, 11, 38, 9, 9},
     {"eq_ex_close_pressed", S::kEqEx, 11, 47, 9, 9},
+
+    // The playlist's frame, tiled by the page at any size; active is the upper strip.
+    {"pledit_tal", S::kPledit, 0, 0, 25, 20},
+    {"pledit_tac", S::kPledit, 26, 0, 100, 20},
+    {"pledit_taf", S::kPledit, 127, 0, 25, 20},
+    {"pledit_tar", S::kPledit, 153, 0, 25, 20},
+    {"pledit_til", S::kPledit, 0, 21, 25, 20},
+    {"pledit_tic", S::kPledit, 26, 21, 100, 20},
+    {"pledit_tif", S::kPledit, 127, 21, 25, 20},
+    {"pledit_tir", S::kPledit, 153, 21, 25, 20},
+    {"pledit_ml", S::kPledit, 0, 42, 12, 29},
+    {"pledit_mr", S::kPledit, 31, 42, 20, 29},
+    {"pledit_bl", S::kPledit, 0, 72, 125, 38},
+    {"pledit_br", S::kPledit, 126, 72, 150, 38},
+    {"pledit_bf", S::kPledit, 179, 0, 25, 38},
+    {"pledit_bx", S::kPledit, 205, 0, 75, 38},
+    // Buttons have no sprite at rest: they are art of the corners and the strip's right end.
+    {"pledit_close_pressed", S::kPledit, 52, 42, 9, 9},
+    {"pledit_collapse_pressed", S::kPledit, 62, 42, 9, 9},
+    {"pledit_scroll_thumb", S::kPledit, 52, 53, 8, 18},
+    {"pledit_scroll_thumb_pressed", S::kPledit, 61, 53, 8, 18},
+    {"pledit_shade_left", S::kPledit, 72, 42, 25, 14},
+    {"pledit_shade_fill", S::kPledit, 72, 57, 25, 14},
+    {"pledit_shade_right_active", S::kPledit, 99, 42, 50, 14},
+    {"pledit_shade_right_inactive", S::kPledit, 99, 57, 50, 14},
+    {"pledit_expand_pressed", S::kPledit, 150, 42, 9, 9},
 };
+
+// A menu of the playlist's bottom bar: its items from the sheet's top row down (y 111 + 19k),
+// 22 x 18 each, normal in the column at x, selected 23 px to its right; the bar beside them is
+// 3 wide and as tall as the items shown (18 each).
+struct PlaylistMenu {
+  std::string_view name;
+  int32_t x;
+  int32_t bar_x;
+  std::array<std::string_view, 4> items;  // "" past the last
+};
+
+constexpr PlaylistMenu kPlaylistMenus[] = {
+    {"add", 0, 48, {"url", "dir", "file", ""}},
+    // Shown with misc on top, but held in the sheet's bottom row.
+    {"rem", 54, 100, {"all", "crop", "sel", "misc"}},
+    {"sel", 104, 150, {"inv", "zero", "all", ""}},
+    {"misc", 154, 200, {"sort", "info", "opts", ""}},
+    {"list", 204, 250, {"new", "save", "load", ""}},
+};
+constexpr int32_t kMenuTop = 111;
+constexpr int32_t kMenuItemWidth = 22;
+constexpr int32_t kMenuItemHeight = 18;
+constexpr int32_t kMenuRowPitch = 19;
+constexpr int32_t kMenuSelectedOffset = 23;
+constexpr int32_t kMenuBarWidth = 3;
+
+void AddPlaylistMenus(std::vector<Sprite>& sprites) {
+  for (const PlaylistMenu& menu : kPlaylistMenus) {
+    const std::string prefix = "pledit_" + std::string(menu.name) + "_";
+    int32_t count = 0;
+    for (const std::string_view item : menu.items) {
+      if (item.empty()) break;
+      const int32_t y = kMenuTop + kMenuRowPitch * count++;
+      sprites.push_back(Sprite{prefix + std::string(item), Sheet::kPledit,
+                               Rect{menu.x, y, kMenuItemWidth, kMenuItemHeight}, std::nullopt, {}});
+      sprites.push_back(Sprite{prefix + std::string(item) + "_selected", Sheet::kPledit,
+                               Rect{menu.x + kMenuSelectedOffset, y, kMenuItemWidth, kMenuItemHeight}, std::nullopt, {}});
+    }
+    sprites.push_back(Sprite{prefix + "bar", Sheet::kPledit, Rect{menu.bar_x, kMenuTop, kMenuBarWidth, kMenuItemHeight * count},
+                             std::nullopt, {}});
+  }
+}
 
 std::vector<Sprite> ExpandRows() {
   std::vector<Sprite> sprites;
@@ -188,6 +256,7 @@ std::vector<Sprite> ExpandRows() {
       }
     }
   }
+  AddPlaylistMenus(sprites);
   return sprites;
 }
 

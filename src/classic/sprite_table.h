@@ -14,15 +14,15 @@
 
 namespace skinslice::classic {
 
-// The sheets, numbered as kClassicSheetNames.
+// The sheets, numbered as kClassicSheetFiles.
 enum class Sheet : uint8_t {
   kMain, kTitlebar, kCbuttons, kShufrep, kPosbar, kVolume, kBalance, kMonoster, kPlaypaus,
-  kNumbers, kNumsEx, kText, kEqmain, kEqEx, kGenex
+  kNumbers, kNumsEx, kText, kEqmain, kEqEx, kGenex, kPledit
 };
-inline constexpr size_t kSheetCount = kClassicSheetNames.size();
-static_assert(static_cast<size_t>(Sheet::kGenex) + 1 == kSheetCount);
+inline constexpr size_t kSheetCount = kClassicSheetFiles.size();
+static_assert(static_cast<size_t>(Sheet::kPledit) + 1 == kSheetCount);
 
-constexpr std::string_view SheetFileName(Sheet sheet) { return kClassicSheetNames[static_cast<size_t>(sheet)]; }
+constexpr std::string_view SheetFileName(Sheet sheet) { return kClassicSheetFiles[static_cast<size_t>(sheet)]; }
 constexpr std::string_view SheetStemOf(Sheet sheet) { return SheetStem(SheetFileName(sheet)); }
 
 struct Rect {

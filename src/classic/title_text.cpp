@@ -8,15 +8,16 @@
 namespace skinslice::classic {
 namespace {
 
-// The base letter of U+00C0 ... U+017F in lower case, from the canonical decomposition; a blank
-// where the character has none (Æ, Ø, ß, Ł, ı, Œ...), which then shows the space cell.
+// The base letter of U+00C0 ... U+017F in lower case, from the canonical decomposition (for the
+// long s ſ, whose form is a letter only by compatibility, that letter: s); a blank where the
+// character has none (Æ, Ø, ß, Ł, ı, Œ...), which then shows the space cell.
 constexpr std::string_view kLatinBaseLetters =
     "aaaaaa ceeeeiiii nooooo  uuuuy  "   // U+00C0
     "aaaaaa ceeeeiiii nooooo  uuuuy y"   // U+00E0
     "aaaaaaccccccccdd  eeeeeeeeeegggg"   // U+0100
     "gggghh  iiiiiiiii   jjkk llllll "   // U+0120
     "   nnnnnn   oooooo  rrrrrrssssss"   // U+0140
-    "sstttt  uuuuuuuuuuuuwwyyyzzzzzz ";  // U+0160
+    "sstttt  uuuuuuuuuuuuwwyyyzzzzzzs";  // U+0160
 static_assert(kLatinBaseLetters.size() == 0x180 - 0xC0);
 
 constexpr std::string_view kDigitNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};

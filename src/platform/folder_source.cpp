@@ -137,4 +137,52 @@ std::vector<uint8_t> FolderSource::ReadInputFile(const std::string& name) const 
   return bytes;
 }
 
+std::vector<std::string> FolderSource::RegularFileNames() const {
+  std::vector<std::string> names;
+  const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing));
+  if (!dir) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (entry->d_type == DT_DIR || name == "." || name == "..") continue;
+    if (entry->d_type != DT_REG) {
+      struct stat st {};
+      if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::vector<uint8_t>> FolderSource::ReadFileStart(const std::string& name, size_t max_bytes,
+                                                                bool& longer) const {
+  longer = false;
+  // O_NONBLOCK: a pipe put in the file's place between listing and opening must not hang the run.
+  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const OwnedDescriptor closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // One byte past the bound tells whether there is more.
+  std::vector<uint8_t> bytes(max_bytes + 1);
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  longer = filled > max_bytes;
+  bytes.resize(std::min(filled, max_bytes));
+  return bytes;
+}
+
 }  // namespace skinslice

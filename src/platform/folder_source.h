@@ -37,6 +37,15 @@ public:
   // the run.
   std::vector<uint8_t> ReadInputFile(const std::string& real_name) const override;
 
+  // The names of the regular files in the folder, in byte order. Symbolic links are left out:
+  // what is read through these names may be published, and a link could reach any file.
+  std::vector<std::string> RegularFileNames() const;
+
+  // The first max_bytes of the regular file name, and whether it holds more; nothing when it is
+  // not a regular file (a link included) or cannot be read. Never blocks and never reads more
+  // than max_bytes.
+  std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& name, size_t max_bytes, bool& longer) const;
+
   // The path that messages show for name in this folder.
   std::string DisplayPath(const std::string& name) const;
 

@@ -14,6 +14,10 @@ int SystemRenameAt2(int from_dir, const char* from_name, int to_dir, const char*
   return ::renameat2(from_dir, from_name, to_dir, to_name, flags);
 }
 
+int SystemLinkAt(int from_dir, const char* from_name, int to_dir, const char* to_name, int flags) {
+  return ::linkat(from_dir, from_name, to_dir, to_name, flags);
+}
+
 Hooks& ActiveHooks() {
   static Hooks hooks = SystemHooks();
   return hooks;
@@ -21,7 +25,7 @@ Hooks& ActiveHooks() {
 
 }  // namespace
 
-Hooks SystemHooks() { return Hooks{&SystemOpenAt, &SystemWrite, &SystemClose, &SystemRenameAt2}; }
+Hooks SystemHooks() { return Hooks{&SystemOpenAt, &SystemWrite, &SystemClose, &SystemRenameAt2, &SystemLinkAt}; }
 
 Hooks SetHooks(const Hooks& hooks) {
   const Hooks previous = ActiveHooks();
@@ -34,6 +38,10 @@ ssize_t Write(int fd, const void* data, size_t size) { return ActiveHooks().writ
 int Close(int fd) { return ActiveHooks().close(fd); }
 int RenameAt2(int from_dir, const char* from_name, int to_dir, const char* to_name, unsigned flags) {
   return ActiveHooks().renameat2(from_dir, from_name, to_dir, to_name, flags);
+}
+
+int LinkAt(int from_dir, const char* from_name, int to_dir, const char* to_name, int flags) {
+  return ActiveHooks().linkat(from_dir, from_name, to_dir, to_name, flags);
 }
 
 }  // namespace skinslice::sysio

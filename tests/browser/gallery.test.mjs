@@ -13,7 +13,8 @@
 // of the cards built) on hover; the first chunks show while a later one is held back, the summary
 // saying the list is still being read, and a copy read late joins its card; a gallery whose batch
 // is still running shows what it has written, over a server and from disk, never an earlier run's
-// chunks beside it. No request may fail, no console error be logged, no dialog open.
+// chunks beside it. No request may fail (one the page gives up, for a card it drops while its image
+// loads or in a page the test leaves, is no failure), no console error be logged, no dialog open.
 //
 // Expects GALLERY_DIR, the OUTDIR of the batch (run.sh prepares it). GALLERY_SCREENSHOT set: a
 // screenshot of the gallery goes to docs/gallery.png (or to the value itself when it ends in ".png").
@@ -124,17 +125,46 @@ async function served(overrides) {
 // Waits until the page has read every chunk of the data it links.
 const allRead = (page) => page.waitForFunction(() => performance.getEntriesByName("gallery-all-read").length > 0);
 
+// In the page, from its start: tells window.imageDropped the address of every image whose source
+// the page takes away (or changes) before it has loaded, so cancelling its request on purpose, as
+// the gallery does for the cards it drops; and window.pageLeft when the test leaves the page.
+function noteCancellations() {
+  const loaded = new WeakSet();
+  addEventListener("load", (e) => { if (e.target instanceof HTMLImageElement) loaded.add(e.target); }, true);
+  new MutationObserver((records) => {
+    for (const r of records) {
+      if (!(r.target instanceof HTMLImageElement)) continue;
+      if (r.oldValue && !loaded.has(r.target)) window.imageDropped(new URL(r.oldValue, document.baseURI).href);
+      loaded.delete(r.target);
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["src"], attributeOldValue: true });
+  addEventListener("pagehide", () => window.pageLeft());
+}
+
 // A page that notes every failed request, console error, page error and dialog, and every request
 // for the data (in problems.data, by file name); once loaded, it has read all the data unless
-// waitForData is false.
+// waitForData is false. A request cancelled (net::ERR_ABORTED) is a failure too unless the page
+// gave it up: an image it dropped while loading (checkNoProblems matches those), or anything still
+// loading in a document the test has left (cancelled when, or after, the next one was asked for).
 async function openPage(url, { waitForData = true } = {}) {
   const page = await context.newPage();
-  const problems = { failed: [], errors: [], dialogs: [], data: [] };
+  const problems = { failed: [], errors: [], dialogs: [], data: [], aborted: [], dropped: [] };
+  let documents = 0;  // the main frame's documents asked for or left so far
+  const startedIn = new WeakMap();  // request -> the value of documents when it started
+  await page.exposeBinding("imageDropped", (_, href) => { problems.dropped.push(href); });
+  await page.exposeBinding("pageLeft", () => { ++documents; });
+  await page.addInitScript(noteCancellations);
+  page.on("framenavigated", (f) => { if (f === page.mainFrame()) ++documents; });
   page.on("request", (r) => {
+    if (r.isNavigationRequest() && r.frame() === page.mainFrame()) ++documents;
+    startedIn.set(r, documents);
     const name = new URL(r.url()).pathname.split("/").pop();
     if (name.startsWith("gallery-index-") || name.startsWith("gallery-details-")) problems.data.push(name);
   });
-  page.on("requestfailed", (r) => problems.failed.push(r.url()));
+  page.on("requestfailed", (r) => {
+    if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.failed.push(`${r.url()} ${r.failure()?.errorText}`);
+    else if (startedIn.get(r) === documents) problems.aborted.push(r.url());
+  });
   page.on("response", (r) => { if (r.status() >= 400) problems.failed.push(r.url()); });
   page.on("console", (m) => { if (m.type() === "error") problems.errors.push(`${m.text()} ${m.location().url}`); });
   page.on("pageerror", (e) => problems.errors.push(String(e)));
@@ -147,7 +177,15 @@ async function openPage(url, { waitForData = true } = {}) {
 }
 
 function checkNoProblems(problems) {
-  assert.deepEqual(problems.failed, [], "no request failed");
+  // Each cancelled request of the page's own document is one of an image the page dropped.
+  const dropped = [...problems.dropped];
+  const unexplained = problems.aborted.filter((href) => {
+    const i = dropped.indexOf(href);
+    if (i >= 0) dropped.splice(i, 1);
+    return i < 0;
+  });
+  assert.deepEqual([...problems.failed, ...unexplained.map((href) => `${href} cancelled, its image still wanted`)], [],
+    "no request failed");
   assert.deepEqual(problems.errors, [], "no console error");
   assert.deepEqual(problems.dialogs, [], "no dialog opened");
 }
@@ -878,6 +916,93 @@ describe("a gallery opened while the batch runs, with an earlier run's chunks be
       if (how === "server") {
         assert.deepEqual(problems.data.filter((f) => f.startsWith("gallery-index-")), [0, 1, 2].map((n) => `gallery-index-${n}.js`));
       }
+      checkNoProblems(problems);
+      await page.close();
+    });
+  }
+});
+
+// ---- A skin's texts and its archive --------------------------------------------------------------
+// run.sh packs each archive with a readme.txt holding the archive's name, and the markup skin also
+// with notes.txt holding "<b>x</b>": the skin's page shows them under the windows as text, each under
+// its file name, as skin.json records them; and a converted archive's card and page link to the
+// archive in the skin's folder, over a server and from disk.
+describe("a skin's texts and archive", () => {
+  const skinFolder = (name) => Buffer.concat([Buffer.from(galleryDir + "/"), folderBytes.get(name)]);
+  const skinJson = (name) => JSON.parse(fs.readFileSync(Buffer.concat([skinFolder(name), Buffer.from("/skin.json")]), "utf8"));
+  const shownTexts = (page) => page.$$eval("#skin-texts-list figure", (figures) => figures.map((f) => ({
+    file: f.querySelector("figcaption").textContent, text: f.querySelector("pre").textContent,
+    wrap: getComputedStyle(f.querySelector("pre")).whiteSpace, elements: f.querySelector("pre").children.length,
+  })));
+
+  test("the page shows the skin's texts as text, under the windows", async () => {
+    const base = await served();
+    const { page, problems } = await openPage(`${base}/${segment(folderBytes.get(markupName))}/index.html`, { waitForData: false });
+    await page.waitForLoadState("load");
+    const recorded = skinJson(markupName).texts;
+    assert.deepEqual(recorded.map((t) => t.file), ["readme.txt", "notes.txt"]);
+    assert.equal(recorded[1].text, "<b>x</b>\nsecond line");
+    const shown = await shownTexts(page);
+    assert.deepEqual(shown, recorded.map((t) => ({ file: t.file, text: t.text, wrap: "pre-wrap", elements: 0 })));
+    assert.equal(await page.locator("#skin-texts-list b, #skin-texts-list img, body img[src='x']").count(), 0);
+    // Under the windows, before the pieces.
+    const order = await page.evaluate(() => {
+      const texts = document.getElementById("skin-texts-list");
+      const follows = (a, b) => Boolean(a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING);
+      return [follows(document.querySelector(".windows"), texts), follows(texts, document.querySelector("section.sheet"))];
+    });
+    assert.deepEqual(order, [true, true]);
+    checkNoProblems(problems);
+    await page.close();
+  });
+
+  test("a skin without texts shows none", async () => {
+    const base = await served();
+    const { page, problems } = await openPage(`${base}/no-video/index.html`, { waitForData: false });
+    await page.waitForLoadState("load");
+    assert.deepEqual(skinJson("no-video").texts, []);
+    assert.equal(await page.locator("#skin-texts-list").count(), 0);
+    checkNoProblems(problems);
+    await page.close();
+  });
+
+  // The archive's bytes behind a link, over the server or from disk.
+  async function linkedBytes(page, href) {
+    const url = new URL(href, page.url());
+    // A file URL's path as bytes: a name that is not UTF-8 is no string.
+    if (url.protocol === "file:") return fs.readFileSync(pathBytes(url.pathname));
+    const response = await page.request.get(url.href);
+    assert.equal(response.status(), 200, url.href);
+    return Buffer.from(await response.body());
+  }
+
+  for (const where of ["served", "file"]) {
+    test(`the card and the page of a converted archive link to it (${where})`, async () => {
+      const base = where === "served" ? await served() : null;
+      const galleryUrl = base ? `${base}/index.html` : pathToFileURL(path.join(galleryDir, "index.html")).href;
+      const { page, problems } = await openPage(galleryUrl);
+      const archives = report.filter((r) => r.outcome === "converted" && /\.wsz$/.test(r.source));
+      assert.ok(archives.length >= 4, "the collection has converted archives");
+      const folders = report.filter((r) => r.outcome === "converted" && !/\.wsz$/.test(r.source));
+      for (const r of [...archives, ...folders]) {
+        const index = report.indexOf(r);
+        await setFilter(page, "", "all");
+        const card = page.locator(`#cards .card[data-index="${index}"]`);
+        await card.scrollIntoViewIfNeeded();
+        const links = await card.locator("a.archive").evaluateAll((as) => as.map((a) => a.href));
+        // The input, by the bytes of its name (the report's may have replaced some): the folder's name and ".wsz".
+        const input = Buffer.concat([Buffer.from(path.dirname(r.source) + "/"), folderBytes.get(r.name), Buffer.from(".wsz")]);
+        const expected = archives.includes(r) ? [fs.readFileSync(input)] : [];
+        assert.equal(links.length, expected.length, `${r.name}: card link`);
+        for (const href of links) assert.ok((await linkedBytes(page, href)).equals(expected[0]), `${r.name}: card link's bytes`);
+      }
+      // The page of one, opened from its card, links to the same file.
+      const sample = report.find((r) => r.name === "sample");
+      await Promise.all([page.waitForURL("**/sample/index.html"), page.click(`#cards .card[data-index="${report.indexOf(sample)}"]`)]);
+      await page.waitForLoadState("load");
+      const pageLink = await page.locator("nav a.archive-link").evaluate((a) => a.href);
+      assert.ok((await linkedBytes(page, pageLink)).equals(fs.readFileSync(sample.source)), "page link's bytes");
+      assert.equal(await page.locator("nav a.archive-link").textContent(), "Download sample.wsz");
       checkNoProblems(problems);
       await page.close();
     });

@@ -20,6 +20,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
+import { makeSound } from "./page_sound.mjs";
 import { decodePng } from "./png.mjs";
 import { testCursors } from "./skin_bmp.mjs";
 import { serveFolder } from "./static_server.mjs";
@@ -33,25 +34,6 @@ const moduleDir = (() => {
 })();
 
 // ---- Pages -------------------------------------------------------------------------------------
-
-// A WAV file made in the page: 16-bit stereo at 44.1 kHz, a tone that changes pitch every quarter
-// second (so that the picture changes), `seconds` long.
-const makeSound = `
-function makeSound(seconds) {
-  const rate = 44100, frames = Math.round(rate * seconds);
-  const d = new DataView(new ArrayBuffer(44 + frames * 4));
-  const text = (at, s) => [...s].forEach((c, i) => d.setUint8(at + i, c.charCodeAt(0)));
-  text(0, "RIFF"); d.setUint32(4, 36 + frames * 4, true); text(8, "WAVEfmt "); d.setUint32(16, 16, true);
-  d.setUint16(20, 1, true); d.setUint16(22, 2, true); d.setUint32(24, rate, true); d.setUint32(28, rate * 4, true);
-  d.setUint16(32, 4, true); d.setUint16(34, 16, true); text(36, "data"); d.setUint32(40, frames * 4, true);
-  for (let i = 0; i < frames; ++i) {
-    const hz = [220, 880, 3520, 440][Math.floor(i / (rate / 4)) % 4];
-    const v = Math.round(Math.sin((2 * Math.PI * hz * i) / rate) * 24000);
-    d.setInt16(44 + i * 4, v, true);
-    d.setInt16(46 + i * 4, v, true);
-  }
-  return URL.createObjectURL(new Blob([d], { type: "audio/wav" }));
-}`;
 
 function writePage(name, body) {
   const file = path.join(moduleDir, name);
@@ -280,6 +262,23 @@ describe("the module over a loopback server", () => {
     await page.clock.runFor(1000);
     assert.deepEqual(await titleCells(page), still);
     assert.equal(still[3], "skin_text_s");
+    checkNoProblems(problems);
+    await page.close();
+  });
+
+  test("a long s (ſ) in a title shows the pixels of an s", async () => {
+    const { page, problems } = await openPage(`${server.base}/readme.html`);
+    await page.waitForFunction(() => window.skin);
+    const shotOf = async (title) => {
+      await page.evaluate((t) => window.skin.set({ title: t }), title);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      return Buffer.from(decodePng(await page.locator('#player [data-element="main_title_text"]').screenshot()).data);
+    };
+    const longS = await shotOf("Cla\u017f\u017f");
+    const s = await shotOf("Class");
+    const blank = await shotOf("Cla  ");
+    assert.ok(!s.equals(blank), "an s is not a space in this skin's text.bmp");
+    assert.ok(longS.equals(s), "\u017f as s");
     checkNoProblems(problems);
     await page.close();
   });

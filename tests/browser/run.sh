@@ -11,7 +11,8 @@
 # without region.txt, a copy whose sheets are smaller and larger than usual, two copies with a
 # region.txt of their own, and the sample skin placed without classic/. For the gallery, it makes a
 # small collection (see below) and converts it with skinslice-batch --gallery. For the module
-# skin-windows.js, two skins converted by skinslice-batch alone (see below).
+# skin-windows.js (module.test.mjs, module_behaviour.test.mjs), two skins converted by skinslice-batch
+# alone (see below).
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -136,7 +137,8 @@ for i in $(seq 0 23); do echo "$((i * 10)),$((240 - i * 10)),$((i * 5))"; done >
 
 # ---- The gallery -------------------------------------------------------------------------------
 # The collection: the sample skin, a copy with its colours turned, one with other playlist colours,
-# one whose letter rows run out (warnings), one named like markup, one whose name is not UTF-8
+# one whose letter rows run out (warnings), one named like markup (with a text, notes.txt, holding
+# markup too), one whose name is not UTF-8
 # (archives); a skin folder without video.bmp, one without main.bmp (its card shows the playlist
 # from its pieces) and one with only pledit.txt (a warning); random bytes named .wsz (fails),
 # another player's archive without any input names (not a skin), and two copies of colours.wsz
@@ -159,18 +161,21 @@ cp "$root/examples/sample-skin/pledit.txt" "$collection/only-text/"
 python3 - "$stage" "$collection" <<'EOF'
 import os, sys, zipfile
 stage, collection = sys.argv[1], sys.argv[2]
-def pack(variant, name, folder=""):
+def pack(variant, name, folder="", texts=()):
     path = os.fsdecode(os.path.join(os.fsencode(collection), name))
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for file in sorted(os.listdir(os.path.join(stage, variant))):
             z.write(os.path.join(stage, variant, file), folder + file)
-        # Not an input: it keeps archives of the same files apart (no two are duplicates).
+        # Not an input but a text of the skin: it keeps archives of the same files apart (no two are
+        # duplicates).
         z.writestr("readme.txt", name)
+        for text_name, text in texts:
+            z.writestr(text_name, text)
 pack("sample", b"sample.wsz", "Sample Skin/")
 pack("tinted", b"tinted.wsz")
 pack("colours", b"colours.wsz")
 pack("zero-letters", b"zero-letters.wsz")
-pack("markup", b"<img src=x onerror=alert(1)> #%?&'\".wsz")
+pack("markup", b"<img src=x onerror=alert(1)> #%?&'\".wsz", texts=[("notes.txt", b"<b>x</b>\r\nsecond line")])
 pack("latin1", b"caf\xe9.wsz")
 # Byte-identical copies under other names, after colours.wsz in byte order: its duplicates.
 for copy in ("colours~copy.wsz", "zz copy of colours.wsz"):
@@ -190,4 +195,5 @@ status=0
 cd "$here"
 PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
-  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs
+  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs \
+  module_behaviour.test.mjs

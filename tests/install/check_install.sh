@@ -82,13 +82,16 @@ for page in skinslice skinslice-batch; do
 done
 MANWIDTH=80 man -l "$prefix/share/man/man1/skinslice-batch.1.gz" 2>/dev/null | grep -q -- "--no-classic" ||
   fail "skinslice-batch.1 does not name --no-classic"
+MANWIDTH=80 man -l "$prefix/share/man/man1/skinslice-batch.1.gz" 2>/dev/null | grep -q -- "--no-texts" ||
+  fail "skinslice-batch.1 does not name --no-texts"
 
 # Completion: a table of command lines (words joined by |, the last one being completed; a line
 # ending in | completes an empty word) and the completions, sorted, joined by |.
 mkdir -p "$work/complete/skins dir" "$work/complete/out"
 touch "$work/complete/a.wsz" "$work/complete/b c.zip"
 completion_cases=(
-  'skinslice-batch|--no -> --no-classic'
+  'skinslice-batch|--no -> --no-classic|--no-texts'
+  'skinslice-batch|--no-t -> --no-texts'
   'skinslice-batch|--g -> --gallery'
   'skinslice-batch|--f -> --force'
   'skinslice-batch|-o| -> out|skins dir'
