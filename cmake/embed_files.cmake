@@ -3,8 +3,8 @@
 #   cmake -DOUTPUT=out.cpp -DHEADER=batch/page_files.h -DNAMESPACE=skinslice::batch
 #         -DBASE=/path/to/folder -DFILES=name1,name2 -P embed_files.cmake
 #
-# Each name is a path relative to BASE and the name the file is found by (commas rather than a
-# CMake list, which would not pass through a build command intact). The source defines the function
+# Each name is a path relative to BASE and the name the file is found by, or NAME=PATH for a file
+# elsewhere (commas rather than a CMake list, which would not pass through a build command intact). The source defines the function
 # declared in HEADER:
 #   std::span<const EmbeddedFile> EmbeddedFiles();
 # The output is only replaced when its text changes, so an unchanged asset rebuilds nothing.
@@ -20,8 +20,15 @@ set(arrays "")
 set(table "")
 set(index 0)
 string(REPLACE "," ";" names "${FILES}")
-foreach(name IN LISTS names)
-  file(READ "${BASE}/${name}" hex HEX)
+foreach(entry IN LISTS names)
+  if(entry MATCHES "^([^=]+)=(.+)$")
+    set(name "${CMAKE_MATCH_1}")
+    set(path "${CMAKE_MATCH_2}")
+  else()
+    set(name "${entry}")
+    set(path "${BASE}/${entry}")
+  endif()
+  file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" hex_length)
   math(EXPR size "${hex_length} / 2")
   # Sixteen bytes a line; a final 0 keeps an empty file's array legal.

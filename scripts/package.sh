@@ -34,7 +34,7 @@ else
   echo "== packaging the release build in $build" >&2
 fi
 rm -f "$build"/*.deb
-ninja -C "$build" -j "$jobs" skinslice skinslice-batch skinslice_man_pages skinslice_debian_changelog >&2
+ninja -C "$build" -j "$jobs" skinslice skinslice-batch skin_windows skinslice_man_pages skinslice_debian_changelog >&2
 
 echo "== packaging" >&2
 (cd "$build" && cpack -G DEB >&2)

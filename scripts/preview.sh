@@ -7,8 +7,10 @@
 #
 # Prints the path of the page. skinslice writes web/; skinslice-batch writes classic/ (the main
 # window and the equalizer, which the page shows live), moved into the skin folder in place of any
-# classic/ there. Both programs are built in build/release first when needed; set SKINSLICE_BIN and
-# SKINSLICE_BATCH_BIN to use programs built elsewhere. Where the batch converter cannot be built
+# classic/ there. Both programs (and the module, joined from browser/module/) are built in
+# build/release first when needed; set SKINSLICE_BIN and SKINSLICE_BATCH_BIN to use programs built
+# elsewhere: the module is taken from browser/ beside them in their build folder (or from
+# ../share/skinslice/ beside an installed program). Where the batch converter cannot be built
 # (its libraries are missing), or with --no-classic, the page has no classic/ and shows the web/
 # windows only. With --screenshot, headless Chromium also writes a PNG picture of the page
 # (CHROMIUM names another browser binary).
@@ -56,8 +58,8 @@ if [[ -n ${SKINSLICE_BIN:-} ]]; then
   bin=$(realpath "$SKINSLICE_BIN")
 else
   configure
-  # ninja does nothing when the program is up to date.
-  ninja -C "$build" skinslice >&2
+  # ninja does nothing when the program is up to date. skin_windows joins the module's parts.
+  ninja -C "$build" skinslice skin_windows >&2
   bin=$build/skinslice
 fi
 batch=""
@@ -75,6 +77,20 @@ if ((classic)); then
     fi
   fi
 fi
+
+# The module's files as the build joined them: in browser/ of the build folder of the programs (the
+# batch first: it carries the same files), else where the package installs them beside bin/.
+module=""
+for program in "$batch" "$bin"; do
+  [[ -n $program ]] || continue
+  for dir in "$(dirname "$program")/browser" "$(dirname "$program")/../share/skinslice"; do
+    if [[ -f $dir/skin-windows.js && -f $dir/skin-windows-global.js ]]; then
+      module=$dir
+      break 2
+    fi
+  done
+done
+[[ -n $module ]] || { echo "$0: no skin-windows.js beside $bin (build its target skin_windows)" >&2; exit 1; }
 
 # The program works in its current directory and takes no arguments.
 (cd "$skin" && "$bin") || { echo "$0: conversion of $skin failed" >&2; exit 1; }
@@ -116,9 +132,9 @@ awk -v web="$web_list" -v classic="$classic_list" '
   index($0, "<script id=\"classic-files\" type=\"application/json\">null</script>") { sub(/>null</, ">" classic "<"); found++ }
   { print }
   END { exit found != 2 }
-' "$root/examples/preview/index.html" >"$page" || { echo "$0: the page has no place for the file lists" >&2; exit 1; }
-cp "$root/examples/preview/preview.css" "$root/examples/preview/preview.js" "$root/examples/preview/skin-windows.js" \
-  "$root/examples/preview/skin-windows-global.js" "$skin/"
+' "$root/browser/preview/index.html" >"$page" || { echo "$0: the page has no place for the file lists" >&2; exit 1; }
+cp "$root/browser/preview/preview.css" "$root/browser/preview/preview.js" "$module/skin-windows.js" \
+  "$module/skin-windows-global.js" "$skin/"
 echo "$page"
 
 if [[ -n $screenshot ]]; then

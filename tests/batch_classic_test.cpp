@@ -444,7 +444,7 @@ TEST(ClassicBatch, TheModuleIsWrittenOncePerOutdir) {
   EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"report.jsonl", "assets", "assets-2", "skin"}));
   EXPECT_EQ(NamesIn(dir / "out" / "assets"), (std::set<std::string>{"skin-windows.js", "skin-windows-global.js"}));
   for (const char* file : {"skin-windows.js", "skin-windows-global.js"}) {
-    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(SourceDirectory() / "examples" / "preview" / file)) << file;
+    EXPECT_EQ(ReadBytes(dir / "out" / "assets" / file), ReadBytes(ModuleDirectory() / file)) << file;
   }
   EXPECT_EQ(NamesIn(dir / "out" / "skin"), (std::set<std::string>{"classic", "skin.json", "web"}));
 

@@ -240,7 +240,7 @@ TEST(GalleryData, TheIndexNamesEachWarningCodeOnceInOrder) {
 TEST(GalleryData, SkinPageNamesTheSkinAsTextAndListsItsFiles) {
   const SkinRecord record = HostileRecord(Outcome::kConverted);
   const std::string page = SkinPageHtml(record);
-  const std::string page_template = ReadText(SourceDirectory() / "examples" / "preview" / "index.html");
+  const std::string page_template = ReadText(SourceDirectory() / "browser" / "preview" / "index.html");
   ASSERT_EQ(std::string(batch::PageFile("preview/index.html")), page_template) << "the program carries the repository's page";
 
   // No element came with the name: as many tags of each kind as the template has.
@@ -297,12 +297,14 @@ TEST(GalleryBatch, WritesThePagesTheDataAndAPagePerConvertedSkin) {
   const RunResult run = RunSkinsliceBatch(c.dir.Path(), {"-q", "-j", "2", "--gallery", "-o", c.outdir.string(), c.inputs.string()});
   ASSERT_EQ(run.exit_status, 1) << run.standard_error;
 
-  // The shared files are the repository's, byte for byte.
-  const fs::path examples = SourceDirectory() / "examples";
-  EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(examples / "gallery" / "index.html"));
-  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js",
-                                 "preview/skin-windows.js", "preview/skin-windows-global.js"}) {
-    EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(examples / file)) << file;
+  // The shared files are the repository's (the module as the build joins it), byte for byte.
+  const fs::path browser = SourceDirectory() / "browser";
+  EXPECT_EQ(ReadBytes(c.outdir / "index.html"), ReadBytes(browser / "gallery" / "index.html"));
+  for (const std::string file : {"gallery/gallery.css", "gallery/gallery.js", "preview/preview.css", "preview/preview.js"}) {
+    EXPECT_EQ(ReadBytes(c.outdir / "assets" / fs::path(file).filename()), ReadBytes(browser / file)) << file;
+  }
+  for (const std::string file : {"skin-windows.js", "skin-windows-global.js"}) {
+    EXPECT_EQ(ReadBytes(c.outdir / "assets" / file), ReadBytes(ModuleDirectory() / file)) << file;
   }
   // And the data, one chunk of a few skins.
   EXPECT_EQ(NamesIn(c.outdir / "assets"),

@@ -9,7 +9,7 @@ namespace skinslice::batch {
 
 inline constexpr const char* kModuleFolderName = "assets";
 // The embedded page files written there under their own names (after the last '/').
-inline constexpr const char* kModuleFiles[] = {"preview/skin-windows.js", "preview/skin-windows-global.js"};
+inline constexpr const char* kModuleFiles[] = {"module/skin-windows.js", "module/skin-windows-global.js"};
 
 // Makes assets/ in the open folder outdir (unless there) and writes the module's files into it,
 // never through a link. Empty when that worked, else the message: which file or folder (under

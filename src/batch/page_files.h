@@ -1,4 +1,4 @@
-// The files of the gallery's pages (examples/gallery/ and examples/preview/ in the source tree),
+// The files of the gallery's pages (browser/gallery/, browser/preview/ and browser/module/ in the source tree),
 // built into the program, so that skinslice-batch --gallery works wherever it is copied.
 #pragma once
 

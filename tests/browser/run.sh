@@ -12,7 +12,7 @@
 # region.txt of their own, and the sample skin placed without classic/. For the gallery, it makes a
 # small collection (see below) and converts it with skinslice-batch --gallery. For the module
 # skin-windows.js (module.test.mjs, module_behaviour.test.mjs), two skins converted by skinslice-batch
-# alone (see below).
+# alone (see below), and its type declarations skin-windows.d.ts from the batch's build folder.
 # PREVIEW_SCREENSHOT=1 also writes docs/preview.png, GALLERY_SCREENSHOT=1 docs/gallery.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -192,8 +192,13 @@ status=0
 # 1: some skins failed or were not skins, as they should.
 ((status == 1)) || { echo "$0: skinslice-batch exited with $status, not 1" >&2; exit 1; }
 
+# The module's type declarations, beside the joined module in the batch's build folder.
+types=$(dirname "$batch")/browser/skin-windows.d.ts
+[[ -f $types ]] || { echo "$0: no $types (build the target skin_windows)" >&2; exit 1; }
+
 cd "$here"
 PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters PREVIEW_NOGEN_DIR=$work/nogen \
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
-  MODULE_DIR=$work/module node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs \
-  module_behaviour.test.mjs
+  MODULE_DIR=$work/module SKIN_WINDOWS_DTS=$types \
+  node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs \
+  module_behaviour.test.mjs module_types.test.mjs little_player.test.mjs

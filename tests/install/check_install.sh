@@ -50,13 +50,14 @@ share/doc/skinslice/README.md
 share/man/man1/skinslice-batch.1.gz
 share/man/man1/skinslice.1.gz
 share/skinslice/skin-windows-global.js
+share/skinslice/skin-windows.d.ts
 share/skinslice/skin-windows.js'
 same_lines "installed tree" "$expected_tree" "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 [[ -z $(find "$prefix" -type d -empty) ]] || fail "empty folders installed: $(find "$prefix" -type d -empty)"
 cmp -s "$root/LICENSE" "$prefix/share/doc/skinslice/LICENSE" || fail "installed LICENSE differs from the repository's"
 cmp -s "$root/README.md" "$prefix/share/doc/skinslice/README.md" || fail "installed README.md differs from the repository's"
-for module in skin-windows.js skin-windows-global.js; do
-  cmp -s "$root/examples/preview/$module" "$prefix/share/skinslice/$module" || fail "installed $module differs from the repository's"
+for module in skin-windows.js skin-windows-global.js skin-windows.d.ts; do
+  cmp -s "$build/browser/$module" "$prefix/share/skinslice/$module" || fail "installed $module differs from the one the build joined"
 done
 
 mkdir "$work/skin"
@@ -131,6 +132,7 @@ expected_package='./usr/bin/skinslice
 ./usr/share/man/man1/skinslice-batch.1.gz
 ./usr/share/man/man1/skinslice.1.gz
 ./usr/share/skinslice/skin-windows-global.js
+./usr/share/skinslice/skin-windows.d.ts
 ./usr/share/skinslice/skin-windows.js'
 same_lines "package files" "$expected_package" "$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)"
 same_lines "package fields" "skinslice

@@ -15,6 +15,7 @@ namespace skinslice::test {
 
 std::filesystem::path SkinsliceExecutable() { return SKINSLICE_EXE; }
 std::filesystem::path SourceDirectory() { return SKINSLICE_SOURCE_DIR; }
+std::filesystem::path ModuleDirectory() { return SKINSLICE_MODULE_DIR; }
 
 bool BuiltWithSanitizers() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -81,5 +81,7 @@ RunResult RunProgram(const std::filesystem::path& executable, const std::filesys
 // The executable under test and the source tree (for the bundled sample skin).
 std::filesystem::path SkinsliceExecutable();
 std::filesystem::path SourceDirectory();
+// The build's folder of the joined module skin-windows.js and skin-windows-global.js.
+std::filesystem::path ModuleDirectory();
 
 }  // namespace skinslice::test

@@ -1,0 +1,54 @@
+// ---- The page: the module's own rules, the skin's style sheets ---------------------------------
+
+// What the module needs beyond classic.css, once per document.
+const pageRules = `
+[data-skin-window] { touch-action: none; user-select: none; -webkit-user-select: none; }
+[data-skin-cells] { display: flex; }
+[data-skin-cells] > * { flex: none; }
+.skin-windows-curve-column { position: absolute; width: 1px; overflow: hidden; }
+.skin-windows-curve-strip { position: absolute; left: 0; }
+.skin-windows-vis { position: absolute; display: block; image-rendering: pixelated; }`;
+function addPageRules() {
+  if (document.querySelector("style[data-skin-windows]")) return;
+  const style = document.createElement("style");
+  style.dataset.skinWindows = "";
+  style.textContent = pageRules;
+  document.head.append(style);
+}
+
+function div(className) {
+  const el = document.createElement("div");
+  if (className) el.className = className;
+  return el;
+}
+
+// place puts the new <link> into the page.
+function loadSheet(place, href) {
+  const link = document.createElement("link");
+  link.rel = "stylesheet";
+  link.href = href;
+  place(link);
+  return new Promise((resolve, reject) => {
+    link.addEventListener("load", () => resolve(link));
+    link.addEventListener("error", () => { link.remove(); reject(new Error(`cannot load ${href}`)); });
+  });
+}
+
+// shapes.css, written when region.txt cuts a window, holds the windows' shapes along pixel edges.
+// classic.css gives the same windows the polygons themselves as clip paths, whose slanted edges a
+// browser smooths; linked right after it, in the same element (shapes.css is scoped the same
+// way), its rules replace those, and the windows are cut pixel for pixel as their pictures are.
+// It exists exactly when classic.css clips some window, so a skin without it asks for nothing.
+// The link, or null; a file that fails to load leaves the smoothed clip paths.
+async function linkShapes(container, sheetLink, href) {
+  const probe = div();
+  container.append(probe);
+  const windowClasses = windowKinds.flatMap(({ name }) => [`skin_window_${name}`, `skin_window_${name}_shaded`]);
+  const clipped = windowClasses.some((name) => {
+    probe.className = name;
+    return getComputedStyle(probe).clipPath !== "none";
+  });
+  probe.remove();
+  if (!clipped) return null;
+  return loadSheet((link) => sheetLink.after(link), href).catch(() => null);
+}

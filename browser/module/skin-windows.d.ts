@@ -1,0 +1,172 @@
+// Types of skin-windows.js, the module that mounts a converted skin's live main window and
+// equalizer (classic/) into a page. skin-windows-global.js, its plain-script form, defines
+// globalThis.SkinWindows = { mountSkin } with the same types. Sliders hold whole numbers; the
+// ranges below are the ones the windows show.
+
+/** The names of the windows, as in the events `close` and `collapse` and in `data-skin-window`. */
+export type WindowName = "main" | "equalizer";
+
+/** The state a page reads (`skin.state`, a copy) and sets (`skin.set`). */
+export interface SkinState {
+  /** What the player does: "play", "pause" (the time blinks, 1 s on, 1 s off) or "stop" (no time,
+   * no visualizer, no kbps/kHz, no position thumb). Default "stop". */
+  playing: "play" | "pause" | "stop";
+  /** Seconds played, from 0 to `duration`; shown in whole seconds. Default 0. */
+  elapsed: number;
+  /** The track's length in seconds (> 0), or null when not known. Default null. */
+  duration: number | null;
+  /** The song title, shown as "TRACK. TITLE (m:ss)" and scrolling from 31 characters on; null
+   * shows the skin's name (mountSkin's `title` option). Default null. */
+  title: string | null;
+  /** The track's number in the playlist, from 1. Default 1. */
+  track: number;
+  /** The bit rate in kbit/s (rounded; 3 cells, 1000 and more shortened), or null: blank. Default null. */
+  kbps: number | null;
+  /** The sample rate in kHz (rounded; 2 cells), or null: blank. Default null. */
+  khz: number | null;
+  /** Channels: 1 lights "mono", 2 "stereo", any other neither. Default 2. */
+  channels: number;
+  /** Volume in percent, 0…100. Default 78. */
+  volume: number;
+  /** Balance in percent, −100 (left) … 0 (centre) … 100 (right). Default 0. */
+  balance: number;
+  /** The shuffle button. Default false. */
+  shuffle: boolean;
+  /** The repeat button. Default false. */
+  repeat: boolean;
+  /** The equalizer's on button: the preamp and bands act on the sound only when on. Default true. */
+  eqOn: boolean;
+  /** The equalizer's auto button. Default false. */
+  eqAuto: boolean;
+  /** Preamp, 0…100: 0 = −12 dB, 50 = 0 dB, 100 = +12 dB. Default 50. */
+  preamp: number;
+  /** The ten bands (60, 170, 310, 600 Hz, 1, 3, 6, 12, 14, 16 kHz), each 0…100 as the preamp. In
+   * `set`, a shorter array or holes keep the bands not given. Default ten times 50. */
+  bands: number[];
+  /** The PL button (the page's playlist, which the module does not draw). Default true. */
+  plWindow: boolean;
+  /** Whether the main window is collapsed to its title strip. Default false. */
+  mainShaded: boolean;
+  /** What the time shows: "elapsed" or "remaining" (with a minus). Default "elapsed". */
+  timeMode: "elapsed" | "remaining";
+  /** What the visualizer draws while playing. Default "spectrum". */
+  visMode: "spectrum" | "oscilloscope" | "off";
+  /** Whether the equalizer is shown (the EQ button); hidden, it keeps its place. Default true. */
+  eqWindow: boolean;
+  /** Whether the equalizer is collapsed to its title strip. Default false. */
+  eqShaded: boolean;
+}
+
+/** Each event's detail, as the handler of `skin.on` gets it. */
+export interface SkinEvents {
+  /** The play button. */
+  play: undefined;
+  /** The pause button. */
+  pause: undefined;
+  /** The stop button. */
+  stop: undefined;
+  /** The previous-track button. */
+  previous: undefined;
+  /** The next-track button. */
+  next: undefined;
+  /** The eject button. */
+  eject: undefined;
+  /** A position slider let go: where, in percent of the track, 0…100. */
+  seek: number;
+  /** The volume slider, once for each value it takes while dragged: 0…100. */
+  volume: number;
+  /** The balance slider, once for each value: −100…100. */
+  balance: number;
+  /** A band slider, once for each value: the band 0…9 (60 Hz … 16 kHz) and its value 0…100. */
+  band: { band: number; value: number };
+  /** The preamp slider, once for each value: 0…100. */
+  preamp: number;
+  /** The shuffle button: whether it is now on. */
+  shuffle: boolean;
+  /** The repeat button: whether it is now on. */
+  repeat: boolean;
+  /** The EQ button: whether the equalizer is now shown. */
+  eq: boolean;
+  /** The PL button: whether the playlist is now meant to show. */
+  pl: boolean;
+  /** A window's close button. */
+  close: { window: WindowName };
+  /** A window's collapse button: whether it is now collapsed. */
+  collapse: { window: WindowName; collapsed: boolean };
+  /** The minimize button. */
+  minimize: undefined;
+  /** The menu button of the title bar. */
+  menu: undefined;
+  /** The equalizer's presets button. */
+  presets: undefined;
+  /** The equalizer's on button: whether it is now on. */
+  eqon: boolean;
+  /** The equalizer's auto button: whether it is now on. */
+  eqauto: boolean;
+  /** One of the clutter bar's buttons, by its letter. */
+  clutter: "o" | "a" | "i" | "d" | "v";
+  /** A click on the time, while playing: what it shows now. */
+  timemode: "elapsed" | "remaining";
+  /** A click on the visualizer, while playing: what it draws now. */
+  vismode: "spectrum" | "oscilloscope" | "off";
+  /** After every change the windows show: a copy of the state. */
+  change: SkinState;
+}
+
+/** The Web Audio nodes an attached element plays through, made when it first plays: the source,
+ * the preamp, the ten filters, the balance, then the volume to the output; the analyser the
+ * visualizer reads hangs after the balance. */
+export interface SkinAudio {
+  context: AudioContext;
+  preamp: GainNode;
+  /** Ten filters: a low shelf at 60 Hz, peaking filters, a high shelf at 16 kHz; gain in dB, ±12. */
+  filters: BiquadFilterNode[];
+  balance: StereoPannerNode;
+  analyser: AnalyserNode;
+  volume: GainNode;
+}
+
+export interface MountOptions {
+  /** Shown in the song title while no track is (`title` null); by default the name of the folder
+   * that holds classic/. */
+  title?: string;
+  /** An element of the page to build the main window in, instead of a new one in the container. */
+  mainWindow?: HTMLElement;
+  /** An element of the page to build the equalizer in, instead of a new one in the container. */
+  equalizerWindow?: HTMLElement;
+}
+
+/** A mounted skin. */
+export interface Skin {
+  /** The main window's element (hidden when the skin has none of its sheets). */
+  mainWindow: HTMLElement;
+  /** The equalizer's element (hidden when the skin has none of its sheets). */
+  equalizerWindow: HTMLElement;
+  /** Whether the skin has a sheet of the main window. */
+  hasMainWindow: boolean;
+  /** Whether the skin has a sheet of the equalizer. */
+  hasEqualizer: boolean;
+  /** A copy of the state. */
+  readonly state: SkinState;
+  /** Changes the state and shows it; RangeError for a key that is no state. Returns the skin. */
+  set(changes: Partial<SkinState>): Skin;
+  /** Calls handler with the event's detail each time the event is told; returns the function
+   * that removes it. */
+  on<E extends keyof SkinEvents>(event: E, handler: (detail: SkinEvents[E]) => void): () => boolean;
+  /** Plays along with a media element: the buttons and sliders drive it, the windows follow it
+   * (one element at a time; a second replaces the first). Returns the skin. TypeError for
+   * anything but an <audio> or <video> element (null, as querySelector gives for no match). */
+  attach(media: HTMLMediaElement | null): Skin;
+  /** Lets the attached element go. */
+  detach(): void;
+  /** The Web Audio nodes of the attached element once it has played, else null. */
+  readonly audio: SkinAudio | null;
+  /** Takes the windows and the style sheets off the page. */
+  destroy(): void;
+}
+
+/** Links classicUrl's classic.css (and shapes.css when the skin has one) inside container and
+ * builds the windows there; resolves to the skin once the style sheets are loaded, rejects when
+ * classic.css cannot be loaded, and with a TypeError when container is not an element (null, as
+ * querySelector gives for no match). classicUrl is relative to the page. */
+export function mountSkin(container: Element | null, classicUrl: string | URL, options?: MountOptions): Promise<Skin>;

@@ -1,0 +1,145 @@
+// The type declarations skin-windows.d.ts against the README and against the module as it runs.
+// The README's module example compiles against them with the TypeScript compiler in strict mode;
+// and what a mounted skin shows in Chromium (its own members and whether each is a function, the
+// keys and values of its state, the events its buttons, sliders and displays tell, with their
+// details, subscribed by the names the README lists) is written out as TypeScript values typed by
+// the declarations: the compiler then reports every member, key or event declared but absent,
+// present but not declared, or of another type.
+//
+// Expects SKIN_WINDOWS_DTS (the declarations as the build writes them) and MODULE_DIR (see
+// module.test.mjs).
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import ts from "typescript";
+import { launchChromium } from "./chromium.mjs";
+import { serveFolder } from "./static_server.mjs";
+
+const root = path.resolve(import.meta.dirname, "../..");
+const declarations = process.env.SKIN_WINDOWS_DTS;
+const moduleDir = process.env.MODULE_DIR && path.resolve(process.env.MODULE_DIR);
+if (!declarations || !fs.existsSync(declarations) || !moduleDir || !fs.existsSync(path.join(moduleDir, "assets"))) {
+  throw new Error("SKIN_WINDOWS_DTS and MODULE_DIR must name what tests/browser/run.sh prepares");
+}
+
+// The README's section on the module: its example's script, and the events it lists.
+const readme = fs.readFileSync(path.join(root, "README.md"), "utf8");
+const section = readme.slice(readme.indexOf("### The skin in any page"));
+const example = section.match(/```html\n[\s\S]*?<script type="module">\n([\s\S]*?)<\/script>/)[1];
+const eventsLine = section.match(/`skin\.on\(event, handler\)`[\s\S]*?\n(?=- )/)[0];
+const readmeEvents = [...eventsLine.slice(eventsLine.indexOf("Events:")).matchAll(/`([a-z]+)`/g)].map((m) => m[1]);
+
+// Compiles files (name -> text) beside assets/skin-windows.d.ts in strict mode; the messages.
+function compile(files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "skin-windows-types-"));
+  try {
+    fs.mkdirSync(path.join(dir, "assets"));
+    fs.copyFileSync(declarations, path.join(dir, "assets", "skin-windows.d.ts"));
+    for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+    const program = ts.createProgram(Object.keys(files).map((name) => path.join(dir, name)), {
+      strict: true, noEmit: true, target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ES2022,
+      moduleResolution: ts.ModuleResolutionKind.Bundler, lib: ["lib.es2022.d.ts", "lib.dom.d.ts"], types: [],
+    });
+    return ts.getPreEmitDiagnostics(program).map((d) =>
+      `${d.file ? path.basename(d.file.fileName) : ""}: ${ts.flattenDiagnosticMessageText(d.messageText, "\n")}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test("the README's module example compiles in strict mode against skin-windows.d.ts", () => {
+  assert.match(example, /import \{ mountSkin \} from "\.\/assets\/skin-windows\.js";/);
+  assert.deepEqual(compile({ "example.ts": example }), []);
+});
+
+test("the declarations fail a use they do not allow (the compiler checks them)", () => {
+  const messages = compile({ "wrong.ts": `import { mountSkin } from "./assets/skin-windows.js";
+const skin = await mountSkin(document.body, "x/classic/");
+skin.set({ volume: "loud" });
+skin.on("volume", (v: string) => v);
+skin.on("no-such-event", () => {});
+export {};
+` });
+  assert.equal(messages.length, 3, messages.join("\n"));
+});
+
+let browser;
+let server;
+before(async () => {
+  browser = await launchChromium("module-types-profile-");
+  server = await serveFolder(moduleDir);
+  fs.writeFileSync(path.join(moduleDir, "types.html"), `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>types</title><link rel="icon" href="data:,"></head>
+<body style="margin: 0">
+<div id="player"></div>
+<script type="module">
+import { mountSkin } from "./assets/skin-windows.js";
+const skin = await mountSkin(document.querySelector("#player"), "one/classic/");
+window.fired = {};
+for (const name of ${JSON.stringify(readmeEvents)}) {
+  skin.on(name, (detail) => { if (!(name in window.fired)) window.fired[name] = detail === undefined ? "(undefined)" : detail; });
+}
+window.skin = skin;
+</script>
+</body></html>
+`);
+});
+after(async () => {
+  await browser?.close();
+  server?.server.close();
+});
+
+// A TypeScript value for a JSON-like value from the page ("(undefined)" stands for undefined).
+const literal = (value) => (value === "(undefined)" ? "undefined" : JSON.stringify(value));
+
+test("the members, state and events of a mounted skin are the ones declared, of the declared types", async () => {
+  assert.ok(readmeEvents.length >= 20 && readmeEvents.includes("change"), `the README's events: ${readmeEvents}`);
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(`${server.base}/types.html`);
+  await page.waitForFunction(() => window.skin);
+  const members = await page.evaluate(() => Object.fromEntries(Object.getOwnPropertyNames(window.skin)
+    .map((name) => [name, typeof Object.getOwnPropertyDescriptor(window.skin, name).value === "function" ? "function" : "value"])));
+  const state = await page.evaluate(() => window.skin.state);
+
+  // Every action that tells an event: a click on an element's centre, or at a share of its box.
+  const clickAt = async (name, fx = 0.5, fy = 0.5) => {
+    const box = await page.locator(`[data-element="${name}"]`).first().boundingBox();
+    await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
+  };
+  const clickWindow = async (x, y) => {
+    const box = await page.locator("[data-skin-window=main]").boundingBox();
+    await page.mouse.click(box.x + x, box.y + y);
+  };
+  await clickAt("main_play");
+  await clickWindow(45, 30);  // the time
+  await clickWindow(40, 50);  // the visualizer
+  await clickAt("main_seek", 0.3);
+  await clickAt("main_volume", 0.2);
+  await clickAt("main_balance", 0.9);
+  await clickAt("equalizer_preamp", 0.5, 0.1);
+  await clickAt("equalizer_band_3", 0.5, 0.9);
+  for (const name of ["main_pause", "main_stop", "main_prev", "main_next", "main_eject", "main_shuffle", "main_repeat",
+    "main_eq", "main_eq", "main_pl", "main_minimize", "main_menu", "main_close", "main_clutter_o", "equalizer_on",
+    "equalizer_auto", "equalizer_presets", "equalizer_shade", "equalizer_shaded_shade", "equalizer_close"]) {
+    await clickAt(name);
+  }
+  const fired = await page.evaluate(() => window.fired);
+  await page.close();
+  assert.deepEqual(errors, []);
+
+  const check = `import type { Skin, SkinEvents, SkinState } from "./assets/skin-windows.js";
+type Kind<T> = T extends (...args: never[]) => unknown ? "function" : "value";
+export const members: { [K in keyof Skin]: Kind<Skin[K]> } = ${JSON.stringify(members)};
+export const state: SkinState = ${JSON.stringify(state)};
+export const told: Record<keyof SkinEvents, true> = ${JSON.stringify(Object.fromEntries(Object.keys(fired).map((k) => [k, true])))};
+export const details: { [E in keyof SkinEvents]?: SkinEvents[E] } = {
+${Object.entries(fired).map(([name, detail]) => `  ${name}: ${literal(detail)},`).join("\n")}
+};
+`;
+  assert.deepEqual(compile({ "check.ts": check }), [], check);
+});
