@@ -109,7 +109,8 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
   function normalize() {
     state.tracks = Array.isArray(state.tracks) ? state.tracks : [];
     const count = n();
-    if (!(Number.isInteger(state.track) && state.track >= 0 && state.track < count)) state.track = null;
+    // A current track past the list's end stays: a page without a list still numbers its title.
+    if (!(Number.isInteger(state.track) && state.track >= 0)) state.track = null;
     state.selection = [...new Set(Array.isArray(state.selection) ? state.selection : [])]
       .filter((i) => Number.isInteger(i) && i >= 0 && i < count).sort((a, b) => a - b);
     if (anchor !== null && anchor >= count) anchor = null;
@@ -592,8 +593,8 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
   // A current track set by the page shows its entry's title and length, unless the page gives them.
   function changed(changes) {
     normalize();
-    if (("track" in changes || "tracks" in changes) && state.track !== null && !("title" in changes)) {
-      const entry = state.tracks[state.track];
+    const entry = state.track === null ? undefined : state.tracks[state.track];
+    if (("track" in changes || "tracks" in changes) && entry && !("title" in changes)) {
       state.title = plTrackName(entry);
       if (!("duration" in changes)) state.duration = Number.isFinite(entry.duration) ? entry.duration : null;
     }
