@@ -282,14 +282,14 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
     }
   }
 
-  // Play with nothing loaded yet: the current track, else the first selected, else the first.
+  // Play with an element that has nothing loaded loads the current track, else the first selected,
+  // else the first (the play button tells the page; no playtrack). Without an element the page
+  // plays what it likes.
   function beforePlay() {
-    if (n() === 0) return;
     const element = media();
-    const loaded = element ? Boolean(element.currentSrc || element.getAttribute("src")) : state.track !== null;
-    if (state.track === null || !loaded) {
+    if (n() === 0 || !element) return;
+    if (state.track === null || !(element.currentSrc || element.getAttribute("src"))) {
       loadTrack(state.track ?? state.selection[0] ?? 0, false);
-      emit("playtrack", { index: state.track });
     }
   }
 
@@ -585,10 +585,11 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
   win.addEventListener("contextmenu", (event) => event.preventDefault());
   document.addEventListener("pointerdown", closeMenu, true);
 
-  // Play with nothing loaded starts the list; previous and next step through it.
+  // With an element attached the list plays: play with nothing loaded starts it, previous and next
+  // step through it. Without one they are only told, and the page plays what it likes.
   core.on("play", beforePlay);
-  core.on("previous", () => { if (n()) { step(-1); render(); } });
-  core.on("next", () => { if (n()) { step(1); render(); } });
+  core.on("previous", () => { if (n() && media()) { step(-1); render(); } });
+  core.on("next", () => { if (n() && media()) { step(1); render(); } });
 
   // A current track set by the page shows its entry's title and length, unless the page gives them.
   function changed(changes) {

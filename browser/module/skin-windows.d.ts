@@ -125,8 +125,8 @@ export interface SkinEvents {
   menu: undefined | { menu: "add" | "rem" | "sel" | "misc" | "list"; item: string };
   /** The playlist's selection changed (a click, a menu choice, a drag): the selected indices. */
   select: number[];
-  /** The playlist started a track (a double-click, the end of the one before, play with none
-   * loaded, previous or next while playing): its index. */
+  /** The playlist started a track (a double-click, the end of the one before, previous or next
+   * while playing): its index. */
   playtrack: { index: number };
   /** The playlist was resized by its corner or its strip's handle: its size in pixels. */
   resize: [number, number];

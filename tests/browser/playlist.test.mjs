@@ -364,6 +364,20 @@ test("with an element attached, a double-click plays a track and its end plays t
     window.skin.set({ tracks: window.urls.map((url, i) => ({ title: `Sound ${i + 1}`, duration: 9, url })) });
     window.skin.attach(audio);
   });
+  // Stopped, the main window's next and previous change the current track only; previous at the
+  // first without repeat keeps it, stopped.
+  const mainButton = async (name) => {
+    const box = await page.locator(`[data-element="${name}"]`).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  const steps = [];
+  for (const name of ["main_next", "main_next", "main_prev", "main_prev"]) {
+    await mainButton(name);
+    const now = await state(page);
+    steps.push([now.track, now.title, now.playing]);
+  }
+  assert.deepEqual(steps, [[0, "Sound 1", "stop"], [1, "Sound 2", "stop"], [0, "Sound 1", "stop"], [0, "Sound 1", "stop"]]);
+  assert.equal(await page.evaluate(() => document.querySelector("audio").paused), true);
   await page.mouse.dblclick(...(await at(page, 40, 23 + 13 + 6)));
   await page.waitForFunction(() => document.querySelector("audio").src === window.urls[1] && !document.querySelector("audio").paused);
   let s = await state(page);
