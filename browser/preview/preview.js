@@ -155,7 +155,7 @@
   else showPieces();
 })();
 
-// ---- The main window and the equalizer, from classic/ ---------------------------------------------
+// ---- The main window, the equalizer and the playlist, from classic/ --------------------------------
 //
 // skin-windows-global.js (the script form of the module skin-windows.js) builds and runs them, the
 // playlist too; this page only places them, lists a few tunes it makes and plays them. Without the
