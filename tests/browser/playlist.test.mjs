@@ -168,6 +168,24 @@ describe("an empty playlist", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("the mini time shows the time in text.bmp glyphs, remaining after a click; the strip the current track", async () => {
+    const { page } = await openPage();
+    await page.evaluate(() => window.skin.set({ playing: "play", elapsed: 75.6, duration: 200 }));
+    await click(page, 60, 5);
+    assert.equal(differences(await shot(page), composePlaylist(skin, { active: true, miniTime: " 0115" })), "", "elapsed 1:15");
+    await click(page, 275 - 84 + 10, 116 - 12);
+    assert.equal((await state(page)).timeMode, "remaining");
+    assert.equal(differences(await shot(page), composePlaylist(skin, { active: true, miniTime: "-0204" })), "", "remaining 2:04");
+    // Collapsed: "N. NAME" and the track's length (not the time), cut past 41 + 5 w characters.
+    const long = "A name long enough to be cut at forty characters";
+    await page.evaluate((title) => window.skin.set({ playing: "stop", plShaded: true, tracks: [{ title: "Tune", duration: 125 },
+      { title, duration: 6001 }], track: 0 }), long);
+    assert.equal(differences(await shot(page), composePlaylist(skin, { shaded: true, active: true, shadedText: "1. Tune", shadedTime: "2:05" })), "");
+    await page.evaluate(() => window.skin.set({ track: 1 }));
+    const cut = `2. ${long}`.slice(0, 40) + "\u2026";
+    assert.equal(differences(await shot(page), composePlaylist(skin, { shaded: true, active: true, shadedText: cut, shadedTime: "100:01" })), "");
+  });
+
   test("sizes between steps take the nearest step, never below the smallest", async () => {
     const { page } = await openPage();
     for (const [given, want] of [[[287, 130], [275, 116]], [[288, 131], [300, 145]], [[100, -40], [275, 116]], [[1000, 1000], [1000, 986]]]) {
