@@ -15,6 +15,8 @@ set(skin_windows_parts
   windows.js          # the list of windows
   main_window.js
   equalizer_window.js
+  playlist_layout.js  # the playlist's sizes, places and texts
+  playlist_window.js
   sheets.js           # the page's rules, classic.css and shapes.css
   media.js            # an attached <audio> or <video>
   mount.js            # mountSkin: state, render, events

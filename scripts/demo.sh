@@ -48,7 +48,7 @@ ls "$work/classic" | paste -sd ' ' | fold -s -w 100
 rm -rf "$gallery"
 "$build/skinslice-batch" -q --gallery -o "$gallery" "$repo/examples/sample-skin"
 # Paths relative to the project root, so the lines read the same in every checkout.
-echo "== preview page: $(realpath --relative-to="$repo" "$page") (its button \"Play a generated tune\" plays a tune the page makes; the windows follow it)"
+echo "== preview page: $(realpath --relative-to="$repo" "$page") (its button \"Play the generated tunes\" plays the tunes its playlist lists; the windows follow it)"
 echo "== screenshot:   $(realpath --relative-to="$repo" "$work/preview.png")"
 echo "== gallery:      $(realpath --relative-to="$repo" "$gallery/index.html") (the live windows: $(realpath --relative-to="$repo" "$gallery/sample-skin/index.html"))"
 echo "== module:       $(realpath --relative-to="$repo" "$gallery/assets/skin-windows.js") (the live windows in any page: README, \"The skin in any page\")"

@@ -321,10 +321,14 @@ TEST(ClassicBatch, CursorsBecomePngFilesAndRules) {
            ".skin_at_equalizer_band_9_thumb { cursor: url(\"cursors/eqslid.png\") 2 9, auto; }\n"}) {
     EXPECT_NE(css.find(rule), std::string::npos) << rule;
   }
+  // No pnormal.cur: the playlist too takes normal.cur.
+  EXPECT_NE(css.find(".skin_window_playlist, .skin_window_playlist_shaded { cursor: url(\"cursors/normal.png\") 3 4, auto; }\n"),
+            std::string::npos)
+      << css;
   // The other areas have none of their files: they inherit, with no rule of their own.
   size_t rules = 0;
   for (size_t at = css.find("cursor: url("); at != std::string::npos; at = css.find("cursor: url(", at + 1)) ++rules;
-  EXPECT_EQ(rules, 4u) << css;
+  EXPECT_EQ(rules, 5u) << css;
   const auto json = nlohmann::json::parse(ReadText(dir / "out" / "folder" / "classic" / "skin.json"));
   EXPECT_NE(json["inputs"].dump().find(R"({"file":"Normal.CUR","name":"normal.cur"})"), std::string::npos) << json["inputs"];
 }

@@ -1,9 +1,9 @@
-// The live main window and equalizer of a converted skin's classic/ folder, in any element of any
-// page; several skins may share a page. The build joins the parts of browser/module/ in a fixed
-// order (browser/module.cmake) into two files: skin-windows-global.js, a plain script that also
-// runs in a page opened from disk, where browsers load no module (it defines
-// globalThis.SkinWindows = { mountSkin }), and skin-windows.js, the same code as a module that
-// exports mountSkin:
+// The live main window, equalizer and playlist of a converted skin's classic/ folder, in any
+// element of any page; several skins may share a page. The build joins the parts of
+// browser/module/ in a fixed order (browser/module.cmake) into two files: skin-windows-global.js,
+// a plain script that also runs in a page opened from disk, where browsers load no module (it
+// defines globalThis.SkinWindows = { mountSkin }), and skin-windows.js, the same code as a module
+// that exports mountSkin:
 //
 //   import { mountSkin } from "./assets/skin-windows.js";
 //   const skin = await mountSkin(document.querySelector("#player"), "Some Skin/classic/");

@@ -7,7 +7,7 @@ const scrollStepMs = 220;
 function trackText(s) {
   const d = Number.isFinite(s.duration) ? Math.floor(s.duration) : null;
   const length = d === null ? "" : `${Math.floor(d / 60)}:${twoDigits(d % 60)}`;
-  return `${s.track}. ${s.title} (${length})`;
+  return `${(s.track ?? 0) + 1}. ${s.title} (${length})`;
 }
 
 // The time shown: four digits (null: blank) and the sign, or null while stopped or blinked out.
@@ -86,8 +86,7 @@ windowKinds.push({
   ],
   collapsed: "mainShaded",
   doubles: true,
-  // plWindow stands for the page's playlist, which this module does not draw.
-  state: { plWindow: true, mainShaded: false, timeMode: "elapsed", visMode: "spectrum" },
+  state: { mainShaded: false, timeMode: "elapsed", visMode: "spectrum" },
   cells: { main_title_text: cellCount, main_kbps: 3, main_khz: 2 },
   toggles: mainToggles,
   titleButtons: ["main_menu", "main_minimize", "main_shade", "main_close", "main_shaded_menu", "main_shaded_minimize",

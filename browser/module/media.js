@@ -7,7 +7,10 @@ function attachMedia(core, element) {
   const { state } = core;
   const apply = () => applyAudio(element, state);
   const fromMedia = () => {
-    state.duration = Number.isFinite(element.duration) ? element.duration : null;
+    // Until the element knows the length, the playlist entry's stands.
+    const entry = state.track === null ? null : state.tracks?.[state.track];
+    state.duration = Number.isFinite(element.duration) ? element.duration
+      : Number.isFinite(entry?.duration) ? entry.duration : null;
     if (!core.seeking()) state.elapsed = element.currentTime;
     // No title given: the file's name, from a URL that has one.
     const url = new URL(element.currentSrc || element.src || "about:blank", document.baseURI);

@@ -3,7 +3,7 @@
 // The player's part of the state, shared by every window and the sound: stopped, volume 78,
 // balance 0, shuffle and repeat off, EQ on and auto off, every band and the preamp at 50.
 const playerState = () => ({
-  playing: "stop", elapsed: 0, duration: null, title: null, track: 1, kbps: null, khz: null, channels: 2,
+  playing: "stop", elapsed: 0, duration: null, title: null, track: null, kbps: null, khz: null, channels: 2,
   volume: 78, balance: 0, shuffle: false, repeat: false, eqOn: true, eqAuto: false, preamp: 50,
   bands: Array(bands).fill(50),
 });
@@ -71,6 +71,7 @@ async function mountSkin(container, classicUrl, options = {}) {
     },
     seeking: () => Object.entries(core.sliders).some(([name, slider]) => slider.released && held(name)),
     audioGraph: () => (media ? graphs.get(media) ?? null : null),
+    media: () => media,
     // A text in an element's cells, padded with spaces; null: the cells show nothing.
     showCells: (name, text) => {
       const chars = text === null ? [] : Array.from(text);
@@ -186,7 +187,10 @@ async function mountSkin(container, classicUrl, options = {}) {
     // A copy of the state a page may read.
     get state() {
       const out = {};
-      for (const key of readable) out[key] = Array.isArray(state[key]) ? [...state[key]] : state[key];
+      // Arrays copied, and the objects in them (the playlist's tracks).
+      for (const key of readable) {
+        out[key] = Array.isArray(state[key]) ? state[key].map((v) => (v && typeof v === "object" ? { ...v } : v)) : state[key];
+      }
       return out;
     },
     set(changes) {
@@ -195,6 +199,7 @@ async function mountSkin(container, classicUrl, options = {}) {
         if (key === "playing" && value === "pause" && state.playing !== "pause") state.pausedAt = performance.now();
         state[key] = key === "bands" ? Array.from({ length: bands }, (_, i) => value[i] ?? state.bands[i]) : value;
       }
+      for (const win of windows) win.changed?.(changes);
       if (media) applyAudio(media, state);
       render();
       return skin;
@@ -204,7 +209,8 @@ async function mountSkin(container, classicUrl, options = {}) {
       if (!(element instanceof HTMLMediaElement)) throw new TypeError("skin.attach: the argument must be an audio or video element");
       detachMedia?.();
       media = element;
-      detachMedia = attachMedia(core, element);
+      const detachers = [attachMedia(core, element), ...windows.map((win) => win.attach?.(element))];
+      detachMedia = () => { for (const fn of detachers) fn?.(); };
       return skin;
     },
     detach() {
@@ -218,6 +224,7 @@ async function mountSkin(container, classicUrl, options = {}) {
     destroy() {
       skin.detach();
       cancelAnimationFrame(frame);
+      for (const win of windows) win.destroy?.();
       for (const win of windows) win.el.replaceWith(win.el.cloneNode(false));
       for (const el of ownWindows) el.remove();
       link.remove();

@@ -19,7 +19,7 @@ function addPageRules() {
   if (document.querySelector("style[data-skin-windows]")) return;
   const style = document.createElement("style");
   style.dataset.skinWindows = "";
-  style.textContent = pageRules;
+  style.textContent = pageRules + windowKinds.map((kind) => kind.rules ?? "").join("");
   document.head.append(style);
 }
 

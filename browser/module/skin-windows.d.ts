@@ -1,10 +1,20 @@
-// Types of skin-windows.js, the module that mounts a converted skin's live main window and
-// equalizer (classic/) into a page. skin-windows-global.js, its plain-script form, defines
+// Types of skin-windows.js, the module that mounts a converted skin's live main window, equalizer
+// and playlist (classic/) into a page. skin-windows-global.js, its plain-script form, defines
 // globalThis.SkinWindows = { mountSkin } with the same types. Sliders hold whole numbers; the
 // ranges below are the ones the windows show.
 
 /** The names of the windows, as in the events `close` and `collapse` and in `data-skin-window`. */
-export type WindowName = "main" | "equalizer";
+export type WindowName = "main" | "equalizer" | "playlist";
+
+/** An entry of the playlist. */
+export interface Track {
+  /** The name shown; without one, the last part of `url`, else "???". */
+  title?: string;
+  /** Its length in seconds, or null when not known (counted as 0 in the running time). */
+  duration?: number | null;
+  /** What an attached element plays for it. */
+  url?: string;
+}
 
 /** The state a page reads (`skin.state`, a copy) and sets (`skin.set`). */
 export interface SkinState {
@@ -18,8 +28,10 @@ export interface SkinState {
   /** The song title, shown as "TRACK. TITLE (m:ss)" and scrolling from 31 characters on; null
    * shows the skin's name (mountSkin's `title` option). Default null. */
   title: string | null;
-  /** The track's number in the playlist, from 1. Default 1. */
-  track: number;
+  /** The current track's index in `tracks`, from 0 (the song title shows it plus 1), or null: none
+   * (the title shows 1). Setting it (or `tracks`) takes the entry's title and length, unless `title`
+   * is set with it. Default null. */
+  track: number | null;
   /** The bit rate in kbit/s (rounded; 3 cells, 1000 and more shortened), or null: unknown, shown as 0
    * while playing or paused, as for a track whose tags give none. Default null. */
   kbps: number | null;
@@ -45,8 +57,19 @@ export interface SkinState {
   /** The ten bands (60, 170, 310, 600 Hz, 1, 3, 6, 12, 14, 16 kHz), each 0…100 as the preamp. In
    * `set`, a shorter array or holes keep the bands not given. Default ten times 50. */
   bands: number[];
-  /** The PL button (the page's playlist, which the module does not draw). Default true. */
+  /** Whether the playlist is shown (the PL button); hidden, it keeps its place. Default true. */
   plWindow: boolean;
+  /** The playlist's entries; rows show their number, name and length. Default []. */
+  tracks: Track[];
+  /** The indices of the selected entries, ascending. Default []. */
+  selection: number[];
+  /** The playlist's size in pixels, [width, height]: 275 + 25 w by 116 + 29 h for whole w, h >= 0;
+   * a size between steps takes the nearest one, never below 275 by 116. Default [275, 116]. */
+  playlistSize: [number, number];
+  /** Whether the playlist is collapsed to its strip. Default false. */
+  plShaded: boolean;
+  /** The index of the playlist's first row shown, 0 … tracks past those that fit. Default 0. */
+  plScroll: number;
   /** Whether the main window is collapsed to its title strip. Default false. */
   mainShaded: boolean;
   /** What the time shows: "elapsed" or "remaining" (with a minus). Default "elapsed". */
@@ -99,7 +122,7 @@ export interface SkinEvents {
   repeat: boolean;
   /** The EQ button: whether the equalizer is now shown. */
   eq: boolean;
-  /** The PL button: whether the playlist is now meant to show. */
+  /** The PL button: whether the playlist is now shown. */
   pl: boolean;
   /** A window's close button. */
   close: { window: WindowName };
@@ -107,8 +130,20 @@ export interface SkinEvents {
   collapse: { window: WindowName; collapsed: boolean };
   /** The minimize button. */
   minimize: undefined;
-  /** The menu button of the title bar. */
-  menu: undefined;
+  /** The menu button of the main window's title bar (no detail), or a choice of one of the
+   * playlist's five menus (add, remove, select, misc, list) by its item: add url, dir, file; rem
+   * misc, all, crop, sel; sel inv, zero, all; misc sort, info, opts; list new, save, load. The
+   * playlist itself does sel inv, zero and all, rem sel, crop and all, and list new. */
+  menu: undefined | { menu: "add" | "rem" | "sel" | "misc" | "list"; item: string };
+  /** The playlist's selection changed (a click, a menu choice, a drag): the selected indices. */
+  select: number[];
+  /** The playlist started a track (a double-click, the end of the one before, previous or next
+   * while playing): its index. */
+  playtrack: { index: number };
+  /** The playlist was resized by its corner or its strip's handle: its size in pixels. */
+  resize: [number, number];
+  /** The playlist scrolled (wheel, arrows, thumb): the index of its first row shown. */
+  scroll: number;
   /** The equalizer's presets button. */
   presets: undefined;
   /** The equalizer's on button: whether it is now on. */
@@ -153,6 +188,8 @@ export interface MountOptions {
   equalizerWindow?: HTMLElement;
   /** Starts in double size (`state.doubleSize`). Default false. */
   doubleSize?: boolean;
+  /** An element of the page to build the playlist in, instead of a new one in the container. */
+  playlistWindow?: HTMLElement;
 }
 
 /** A mounted skin. */
@@ -165,6 +202,10 @@ export interface Skin {
   hasMainWindow: boolean;
   /** Whether the skin has a sheet of the equalizer. */
   hasEqualizer: boolean;
+  /** The playlist's element (hidden when the skin has no pledit.bmp). */
+  playlistWindow: HTMLElement;
+  /** Whether the skin has pledit.bmp. */
+  hasPlaylist: boolean;
   /** A copy of the state. */
   readonly state: SkinState;
   /** Changes the state and shows it; RangeError for a key that is no state, or is read only.

@@ -155,10 +155,11 @@
   else showPieces();
 })();
 
-// ---- The main window and the equalizer, from classic/ ---------------------------------------------
+// ---- The main window, the equalizer and the playlist, from classic/ --------------------------------
 //
-// skin-windows-global.js (the script form of the module skin-windows.js) builds and runs them; this
-// page only places them, hides its own playlist with the PL toggle, and plays a sound it makes.
+// skin-windows-global.js (the script form of the module skin-windows.js) builds and runs them, the
+// playlist too; this page only places them, lists a few tunes it makes and plays them. Without the
+// live playlist the one assembled from web/ stands, and the PL toggle shows and hides it.
 (() => {
   const classicFiles = JSON.parse(document.getElementById("classic-files").textContent);
   const hasClassic = classicFiles === null || classicFiles.includes("classic.css");
@@ -180,6 +181,52 @@
     }
     return new TextDecoder().decode(new Uint8Array(bytes));
   }
+
+  // A few short tunes made here, nobody's recording: notes the browser's audio engine renders
+  // offline, written out as WAV files. [title, the notes in semitones from A4, waveform].
+  const tuneNotes = [
+    ["Rising thirds", [0, 4, 7, 12, 7, 4, 0, -5, 0, 4, 7, 12, 16, 12, 7, 4], "triangle"],
+    ["Square steps", [12, 7, 3, 0, 3, 7, 12, 15, 12, 10, 7, 3], "square"],
+    ["Slow sines", [-12, -5, 0, 4, -7, 0, 4, 7], "sine"],
+  ];
+  const tuneRate = 22050;
+  const noteSeconds = 0.3;
+  function wavUrl(buffer) {
+    const frames = buffer.length;
+    const data = new DataView(new ArrayBuffer(44 + frames * 4));
+    const text = (at, s) => [...s].forEach((c, i) => data.setUint8(at + i, c.charCodeAt(0)));
+    text(0, "RIFF"); data.setUint32(4, 36 + frames * 4, true); text(8, "WAVEfmt ");
+    data.setUint32(16, 16, true); data.setUint16(20, 1, true); data.setUint16(22, 2, true);
+    data.setUint32(24, tuneRate, true); data.setUint32(28, tuneRate * 4, true); data.setUint16(32, 4, true);
+    data.setUint16(34, 16, true); text(36, "data"); data.setUint32(40, frames * 4, true);
+    const [left, right] = [buffer.getChannelData(0), buffer.getChannelData(1)];
+    for (let i = 0; i < frames; ++i) {
+      data.setInt16(44 + i * 4, Math.round(Math.max(-1, Math.min(1, left[i])) * 32767), true);
+      data.setInt16(46 + i * 4, Math.round(Math.max(-1, Math.min(1, right[i])) * 32767), true);
+    }
+    return URL.createObjectURL(new Blob([data], { type: "audio/wav" }));
+  }
+  async function renderTune([title, notes, type]) {
+    const seconds = notes.length * noteSeconds;
+    const context = new OfflineAudioContext(2, Math.round(tuneRate * seconds), tuneRate);
+    notes.forEach((note, n) => {
+      const start = n * noteSeconds;
+      const oscillator = context.createOscillator();
+      oscillator.type = type;
+      oscillator.frequency.value = 440 * 2 ** (note / 12);
+      const envelope = context.createGain();
+      envelope.gain.setValueAtTime(0, start);
+      envelope.gain.linearRampToValueAtTime(type === "square" ? 0.15 : 0.4, start + 0.02);
+      envelope.gain.exponentialRampToValueAtTime(0.01, start + noteSeconds);
+      const pan = context.createStereoPanner();
+      pan.pan.value = n % 2 ? -0.4 : 0.4;
+      oscillator.connect(envelope).connect(pan).connect(context.destination);
+      oscillator.start(start);
+      oscillator.stop(start + noteSeconds);
+    });
+    return { title, duration: seconds, url: wavUrl(await context.startRendering()) };
+  }
+  const generatedTunes = () => Promise.all(tuneNotes.map(renderTune));
 
   // A short tune as a WAV file made here: a few bars of stereo triangle notes, nobody's recording.
   function generatedTune() {
@@ -211,48 +258,76 @@
     const box = document.getElementById("classic-windows");
     const mainFigure = document.getElementById("main-window").closest("figure");
     const eqFigure = document.getElementById("equalizer-window").closest("figure");
+    const plFigure = document.getElementById("playlist-window").closest("figure");
+    const staticPlaylist = document.querySelector('.window-box[data-sheet="pledit"]');
     let skin;
     try {
       skin = await SkinWindows.mountSkin(box, "classic/", {
         mainWindow: document.getElementById("main-window"),
         equalizerWindow: document.getElementById("equalizer-window"),
+        playlistWindow: document.getElementById("playlist-window"),
         title: readName(),
       });
     } catch {
       box.remove();
       return;
     }
-    if (!skin.hasMainWindow && !skin.hasEqualizer) {
+    if (!skin.hasMainWindow && !skin.hasEqualizer && !skin.hasPlaylist) {
       box.remove();
       return;
     }
     if (!skin.hasMainWindow) mainFigure.remove();
     if (!skin.hasEqualizer) eqFigure.remove();
+    if (!skin.hasPlaylist) plFigure.remove();
+    else if (staticPlaylist) staticPlaylist.style.display = "none";
     box.hidden = false;
     // Without a sound the windows pretend a track of five minutes: seeking moves the time.
     skin.set({ duration: 300 });
     // The EQ and PL toggles show and hide those windows; their place on the page is kept.
     skin.on("change", (state) => {
       eqFigure.style.visibility = state.eqWindow ? "" : "hidden";
-      const playlist = document.querySelector('.window-box[data-sheet="pledit"]');
-      if (playlist) playlist.style.visibility = state.plWindow ? "" : "hidden";
+      if (staticPlaylist && !skin.hasPlaylist) staticPlaylist.style.visibility = state.plWindow ? "" : "hidden";
     });
     const button = document.getElementById("play-sound");
     button.hidden = false;
-    button.addEventListener("click", () => {
-      let audio = document.getElementById("generated-sound");
-      if (!audio) {
-        const tune = generatedTune();
-        audio = document.createElement("audio");
-        audio.id = "generated-sound";
-        audio.src = tune.url;
-        audio.loop = true;
-        button.after(audio);
-        skin.set({ title: "Generated tune", channels: 2, khz: tune.rate / 1000, kbps: (tune.rate * 32) / 1000 });
-        skin.attach(audio);
-      }
-      audio.play();
-    });
+    let audio = null;
+    const attach = () => {
+      if (audio) return false;
+      audio = document.createElement("audio");
+      audio.id = "generated-sound";
+      button.after(audio);
+      skin.attach(audio);
+      return true;
+    };
+    if (skin.hasPlaylist) {
+      // The tunes in the playlist; the first double-click (or the button) brings the sound in.
+      const tunes = await generatedTunes();
+      skin.set({ tracks: tunes });
+      skin.on("playtrack", ({ index }) => {
+        if (!attach()) return;
+        skin.set({ channels: 2, khz: tuneRate / 1000, kbps: (tuneRate * 32) / 1000 });
+        audio.src = tunes[index].url;
+        audio.play();
+      });
+      button.addEventListener("click", () => {
+        if (attach()) {
+          const index = skin.state.track ?? 0;
+          skin.set({ track: index, channels: 2, khz: tuneRate / 1000, kbps: (tuneRate * 32) / 1000 });
+          audio.src = tunes[index].url;
+        }
+        audio.play();
+      });
+    } else {
+      button.addEventListener("click", () => {
+        if (attach()) {
+          const tune = generatedTune();
+          audio.src = tune.url;
+          audio.loop = true;
+          skin.set({ title: "Generated tune", channels: 2, khz: tune.rate / 1000, kbps: (tune.rate * 32) / 1000 });
+        }
+        audio.play();
+      });
+    }
     const note = document.getElementById("no-windows");
     if (note) note.hidden = true;
     document.documentElement.dataset.classicWindows = "ready";

@@ -81,7 +81,7 @@ async function main() {
   function load(i, play) {
     current = (i + tunes.length) % tunes.length;
     audio.src = tunes[current].url;
-    skin.set({ title: tunes[current].name, track: current + 1, kbps: (sampleRate * 2 * 16) / 1000, khz: sampleRate / 1000, channels: 2 });
+    skin.set({ title: tunes[current].name, track: current, kbps: (sampleRate * 2 * 16) / 1000, khz: sampleRate / 1000, channels: 2 });
     list.querySelectorAll("li").forEach((li, k) => li.toggleAttribute("aria-current", k === current));
     if (play) audio.play().catch(() => {});
   }

@@ -178,6 +178,17 @@ std::vector<CursorArea> MakeCursorAreas() {
        {"eqtitle"}},
       {at({"equalizer_close", "equalizer_shaded_close"}), {"eqclose", "eqtitle"}},
       {sliders, {"eqslid"}},
+      // The playlist: its module builds transparent elements over these areas.
+      {{".skin_window_playlist", ".skin_window_playlist_shaded"}, {"pnormal", "normal"}},
+      {at({"playlist_title"}), {"ptbar"}},
+      {at({"playlist_collapse"}), {"pwinbut", "ptbar"}},
+      {at({"playlist_close"}), {"pclose", "ptbar"}},
+      {at({"playlist_resize"}), {"psize"}},
+      {at({"playlist_scroll"}), {"pvscroll"}},
+      {at({"playlist_shaded_strip"}), {"pwsnorm"}},
+      {at({"playlist_shaded_size"}), {"pwssize", "pwsnorm"}},
+      {at({"playlist_shaded_expand"}), {"pwinbut", "pwsnorm"}},
+      {at({"playlist_shaded_close"}), {"pclose", "pwsnorm"}},
   };
 }
 

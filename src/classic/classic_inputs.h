@@ -31,7 +31,7 @@ inline constexpr std::array<std::string_view, 16> kClassicSheetFiles = {
 inline constexpr std::array<std::string_view, 2> kClassicTextNames = {"viscolor.txt", "region.txt"};
 
 // The cursor files, each converted to cursors/<stem>.png and given to the window areas it
-// belongs to (the playlist's are converted too, though no window here uses them).
+// belongs to.
 inline constexpr std::array<std::string_view, 24> kClassicCursorNames = {
     "normal.cur",  "titlebar.cur", "mainmenu.cur", "min.cur",     "winbut.cur",   "close.cur",
     "songname.cur", "volbal.cur",  "posbar.cur",   "wsnormal.cur", "mmenu.cur",   "wsposbar.cur",

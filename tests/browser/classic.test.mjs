@@ -320,8 +320,8 @@ describe("interactions with the sample skin's windows", () => {
     assert.equal(await eqShown(), false);
     await press("main_eq", { main_eq: "shufrep_eq_pressed" }, { main_eq: "shufrep_eq_on", equalizer_close: null });
     assert.equal(await eqShown(), true);
-    // PL does the same for the playlist window of web/.
-    const plShown = () => page.locator("#pledit-window").isVisible();
+    // PL does the same for the live playlist.
+    const plShown = () => page.locator("#playlist-window").isVisible();
     await press("main_pl", { main_pl: "shufrep_pl_on_pressed" }, { main_pl: "shufrep_pl" });
     assert.equal(await plShown(), false);
     await press("main_pl", { main_pl: "shufrep_pl_pressed" }, { main_pl: "shufrep_pl_on" });

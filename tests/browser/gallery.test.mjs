@@ -501,10 +501,11 @@ describe("gallery over a loopback server", () => {
   });
 
   const pages = [
-    { name: "sample", windows: ["gen", "pledit", "video", "mb", "avs"] },
-    { name: "no-video", windows: ["gen", "pledit", "mb", "avs"] },
-    { name: markupName, windows: ["gen", "pledit", "video", "mb", "avs"] },
-    { name: latin1Name, windows: ["gen", "pledit", "video", "mb", "avs"] },
+    // The playlist is the live one of classic/, not assembled from web/.
+    { name: "sample", windows: ["gen", "video", "mb", "avs"] },
+    { name: "no-video", windows: ["gen", "mb", "avs"] },
+    { name: markupName, windows: ["gen", "video", "mb", "avs"] },
+    { name: latin1Name, windows: ["gen", "video", "mb", "avs"] },
   ];
   for (const { name, windows } of pages) {
     test(`the page of ${JSON.stringify(name)} opens from its card, shows its windows and hover title bar`, async () => {
@@ -516,12 +517,13 @@ describe("gallery over a loopback server", () => {
       await page.waitForLoadState("load");
       assert.equal(await page.textContent("h1"), name);
       assert.equal(await page.title(), `${name} · skin preview`);
+      // The live main window, equalizer and playlist, from the skin's classic/.
+      await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready");
       const shown = await page.$$eval(".windows .window-box", (boxes) => boxes.filter((b) => b.checkVisibility()).map((b) => b.dataset.sheet));
       assert.deepEqual(shown, windows);
-      // The live main window and equalizer, from the skin's classic/.
-      await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready");
       assert.equal(await page.locator("#main-window").isVisible(), true);
       assert.equal(await page.locator("#equalizer-window").isVisible(), true);
+      assert.equal(await page.locator("#playlist-window").isVisible(), true);
       if (name === "sample") {
         const cells = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
         assert.deepEqual(cells.slice(0, 7), [..."sample"].map((c) => `skin_text_${c}`).concat("skin_text_space"), "title spells the name");

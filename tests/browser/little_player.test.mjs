@@ -1,7 +1,7 @@
 // The example page examples/little-player/ in a batch's output folder, opened from disk: it makes
 // its tunes, lists them, mounts the skin it is asked for, plays the first tune from the skin's play
 // button, goes to the next one on the skin's next button and on the end of a tune, and shows each
-// tune's name and number in the skin's state.
+// tune's name and index in the skin's state.
 //
 // Expects MODULE_DIR (see module.test.mjs).
 
@@ -54,7 +54,7 @@ test("the little player plays its own tunes one after another through the skin",
   });
   assert.deepEqual(await page.evaluate(() => window.littlePlayer.skin.mainWindow.closest("#player") !== null), true);
   let now = await state();
-  assert.deepEqual([now.title, now.track, now.playing], [names[0], 1, "stop"]);
+  assert.deepEqual([now.title, now.track, now.playing], [names[0], 0, "stop"]);
 
   await clickElement(page, "main_play");
   await page.waitForFunction(() => window.littlePlayer.audio.currentTime > 0.2);
@@ -63,14 +63,14 @@ test("the little player plays its own tunes one after another through the skin",
   assert.ok(now.duration > 2 && now.duration < 10, `a short tune: ${now.duration} s`);
 
   await clickElement(page, "main_next");
-  await page.waitForFunction(() => window.littlePlayer.skin.state.track === 2 && window.littlePlayer.audio.currentTime > 0.1);
+  await page.waitForFunction(() => window.littlePlayer.skin.state.track === 1 && window.littlePlayer.audio.currentTime > 0.1);
   now = await state();
   assert.deepEqual([now.title, now.playing], [names[1], "play"]);
   assert.deepEqual(await page.$$eval("#tunes li", (items) => items.map((li) => li.hasAttribute("aria-current"))), [false, true, false]);
 
   // The end of a tune starts the next one.
   await page.evaluate(() => { const { audio } = window.littlePlayer; audio.currentTime = audio.duration - 0.2; });
-  await page.waitForFunction(() => window.littlePlayer.skin.state.track === 3 && window.littlePlayer.audio.currentTime > 0.1);
+  await page.waitForFunction(() => window.littlePlayer.skin.state.track === 2 && window.littlePlayer.audio.currentTime > 0.1);
   now = await state();
   assert.deepEqual([now.title, now.playing], [names[2], "play"]);
   assert.deepEqual(errors, []);

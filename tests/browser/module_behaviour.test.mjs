@@ -189,15 +189,16 @@ describe("the displays, frame by frame on the test's clock", () => {
   });
 
   test("a title of 31 characters or more scrolls a cell every 220 ms; one of 30 stands still", async () => {
-    // title, track, duration -> the text shown (its length in characters ends each name)
+    // title, track (the current track's index), duration -> the text shown (its length in
+    // characters ends each name)
     const cases = [
-      ["Twenty-one characters", 1, 187, "1. Twenty-one characters (3:07)"],         // 31
-      ["Twenty characters!!!", 1, 187, "1. Twenty characters!!! (3:07)"],           // 30
-      ["Title of twenty-four chs", 10, null, "10. Title of twenty-four chs ()"],    // 31
-      ["Title of twenty-three c", 10, null, "10. Title of twenty-three c ()"],      // 30
-      ["Clef \u{1D11E} twenty chars!", 1, 187, "1. Clef \u{1D11E} twenty chars! (3:07)"],  // 30, 31 UTF-16 units
-      ["Ten minutes long!!!", 1, 600, "1. Ten minutes long!!! (10:00)"],            // 30
-      ["Ten minutes long!!!!", 1, 600, "1. Ten minutes long!!!! (10:00)"],          // 31
+      ["Twenty-one characters", 0, 187, "1. Twenty-one characters (3:07)"],         // 31
+      ["Twenty characters!!!", 0, 187, "1. Twenty characters!!! (3:07)"],           // 30
+      ["Title of twenty-four chs", 9, null, "10. Title of twenty-four chs ()"],    // 31
+      ["Title of twenty-three c", 9, null, "10. Title of twenty-three c ()"],      // 30
+      ["Clef \u{1D11E} twenty chars!", 0, 187, "1. Clef \u{1D11E} twenty chars! (3:07)"],  // 30, 31 UTF-16 units
+      ["Ten minutes long!!!", 0, 600, "1. Ten minutes long!!! (10:00)"],            // 30
+      ["Ten minutes long!!!!", 0, 600, "1. Ten minutes long!!!! (10:00)"],          // 31
     ];
     for (const [title, track, duration, text] of cases) {
       const length = Array.from(text).length;

@@ -128,6 +128,20 @@ test("the members, state and events of a mounted skin are the ones declared, of 
     "equalizer_auto", "equalizer_presets", "equalizer_shade", "equalizer_shaded_shade", "equalizer_close"]) {
     await clickAt(name);
   }
+  // The playlist's own events (shown again after PL above): a click on a row, the wheel, a
+  // double-click, its corner dragged.
+  await page.evaluate(() => window.skin.set({ plWindow: true,
+    tracks: Array.from({ length: 9 }, (_, i) => ({ title: `Tune ${i}`, duration: 60 })) }));
+  const list = await page.locator("[data-skin-window=playlist]").boundingBox();
+  await page.mouse.click(list.x + 40, list.y + 29);
+  await page.mouse.move(list.x + 100, list.y + 50);
+  await page.mouse.wheel(0, 40);
+  await page.waitForFunction(() => "scroll" in window.fired);
+  await page.mouse.dblclick(list.x + 40, list.y + 42);
+  await page.mouse.move(list.x + list.width - 5, list.y + list.height - 5);
+  await page.mouse.down();
+  await page.mouse.move(list.x + list.width + 30, list.y + list.height + 30, { steps: 2 });
+  await page.mouse.up();
   // A sound of another origin, without CORS (never fetched); the D button last, as the clicks above
   // are at places of the normal size.
   await page.evaluate(() => {

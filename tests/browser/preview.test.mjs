@@ -4,8 +4,9 @@
 // no sheet at all. For each: every piece loads at the size its layout gives it and a letter
 // without a file shows as a named placeholder; the windows are assembled from pieces of those
 // sizes; an absent sheet's window is left out and its gallery says so; the title letters follow
-// web/gen_l.css (inactive images, active ones under hover); the playlist text takes the colours of
-// pledit.txt; and no request fails, no console error is logged, no broken image shows.
+// web/gen_l.css (inactive images, active ones under hover); the live playlist of classic/ stands in
+// for the one of web/ and its text takes the colours and font of pledit.txt; and no request fails,
+// no console error is logged, no broken image shows.
 //
 // Expects the four folders prepared by run.sh, each converted with the page beside web/:
 // PREVIEW_SKIN_DIR, PREVIEW_ZERO_LETTERS_DIR, PREVIEW_NOGEN_DIR and PREVIEW_NO_SHEETS_DIR.
@@ -159,6 +160,9 @@ async function openPage(dir) {
   page.on("console", (m) => { if (m.type() === "error") errors.push(`${m.text()} ${m.location().url}`); });
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(served.url, { waitUntil: "load" });
+  // The live windows built, or left out.
+  await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready"
+    || !document.getElementById("classic-windows"));
   await page.mouse.move(1, 1);
   return { page, failed, errors };
 }
@@ -264,6 +268,8 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
     });
 
     test("each sheet shows its window, or says that it is absent", async () => {
+      const live = await page.locator("#playlist-window").isVisible();
+      assert.equal(live, present.includes("pledit"), "the live playlist stands for pledit.bmp");
       for (const stem of allSheets) {
         const state = await page.$eval(`section.sheet[data-sheet="${stem}"]`, (section, s) => ({
           window: document.querySelector(`.window-box[data-sheet="${s}"]`).checkVisibility(),
@@ -273,7 +279,7 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
           images: section.querySelectorAll("img").length,
         }), stem);
         const there = present.includes(stem);
-        assert.equal(state.window, there, `${stem} window shown`);
+        assert.equal(state.window, there && !(stem === "pledit" && live), `${stem} window shown`);
         assert.equal(state.section, true, `${stem} gallery section shown`);
         assert.equal(state.heading, `${stem}.bmp`);
         assert.deepEqual(state.notes, there ? [] : [`no ${stem}.bmp in this skin`], `${stem} note`);
@@ -293,7 +299,8 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
         if (!p.fillX) assert.equal(p.w, w, `${p.cls} (${file}) width`);
       }
       // Each sheet's frame uses every piece of its layout except the other title state.
-      for (const stem of present) {
+      const live = await page.locator("#playlist-window").isVisible();
+      for (const stem of present.filter((s) => !(s === "pledit" && live))) {
         const used = new Set(shown.map((p) => fileOf(p.image)).filter((f) => f.startsWith(`${stem}_`)));
         const unused = layouts[stem].map(([suffix]) => `${stem}${suffix}.png`).filter((f) => !used.has(f));
         assert.ok(unused.every((f) => /_ta[a-z]*\.png$/.test(f)), `${stem} frame leaves out ${unused}`);
@@ -354,27 +361,69 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
       }, want);
       assert.ok(expected.color && expected.background && expected.font, `pledit.txt sets the text colours: ${JSON.stringify(want)}`);
 
+      // The live list: its rows in Normal and the font, on NormalBG; a clicked row on SelectedBG; the
+      // current track's colour as classic.css gives it.
+      const rows = "#playlist-window .skin-windows-pl-rows";
+      await page.waitForSelector(`${rows} > *`);
+      const list = await page.locator("#playlist-window").boundingBox();
+      await page.mouse.click(list.x + 40, list.y + 23 + 13 + 6);
+      const live = await page.$eval(rows, (el) => {
+        const s = getComputedStyle(el);
+        const probe = document.createElement("span");
+        probe.style.color = s.getPropertyValue("--skin-pl-current");
+        el.append(probe);
+        const current = getComputedStyle(probe).color;
+        probe.remove();
+        return {
+          color: s.color, font: s.fontFamily, current,
+          background: getComputedStyle(el.closest("[data-skin-window]")).backgroundColor,
+          selected: [...el.querySelectorAll(".skin-windows-pl-selected")].map((c) => [c.textContent, getComputedStyle(c).backgroundColor]),
+        };
+      });
+      assert.equal(live.color, expected.color);
+      assert.equal(live.background, expected.background);
+      assert.ok(live.font.startsWith(`${expected.font}, `), `${live.font} starts with pledit.txt's font`);
+      assert.equal(live.selected.length, 2, "a clicked row: its two cells selected");
+      assert.ok(live.selected[0][0].startsWith("2. "), live.selected[0][0]);
+      if (expected.selBackground) assert.ok(live.selected.every(([, bg]) => bg === expected.selBackground), "selected background");
+      if (expected.selColor) assert.equal(live.current, expected.selColor, "the current track's colour");
+    });
+
+    if (present.includes("pledit")) test("the playlist of web/ takes the colours and font of pledit.txt, hidden beside the live one", async () => {
+      const want = playlistText(dir);
+      const expected = await page.evaluate((v) => {
+        const probe = document.createElement("span");
+        document.body.append(probe);
+        const read = (prop, value) => {
+          probe.style.setProperty(prop, value ?? "");
+          const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
+          probe.style.removeProperty(prop);
+          return got;
+        };
+        const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
+          font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
+          selBackground: read("background-color", v.SELECTEDBG) };
+        probe.remove();
+        return out;
+      }, want);
       const got = await page.$eval(".skin_text", (el) => {
         const s = getComputedStyle(el);
         const line = el.querySelector(".selected");
         const sel = getComputedStyle(line, "::selection");
-        const selection = getSelection();
         return {
           color: s.color, background: s.backgroundColor, font: s.fontFamily,
           lines: el.children.length,
           lineColor: getComputedStyle(el.firstElementChild).color,
           selColor: sel.color, selBackground: sel.backgroundColor,
-          selected: selection.toString(), lineText: line.textContent,
-          inside: el.contains(selection.anchorNode),
+          shown: el.checkVisibility(),
         };
       });
+      assert.equal(got.shown, false, "hidden: the live playlist stands for it");
       assert.equal(got.color, expected.color);
       assert.equal(got.background, expected.background);
       assert.equal(got.font, expected.font);
       assert.ok(got.lines >= 3, "sample lines");
       assert.equal(got.lineColor, expected.color, "lines inherit the text colour");
-      assert.equal(got.selected, got.lineText, "one line is selected");
-      assert.ok(got.inside);
       if (expected.selColor) assert.equal(got.selColor, expected.selColor, "selected text colour");
       if (expected.selBackground) assert.equal(got.selBackground, expected.selBackground, "selected background");
     });

@@ -201,4 +201,5 @@ PREVIEW_SKIN_DIR=$work/sample-skin PREVIEW_ZERO_LETTERS_DIR=$work/zero-letters P
   PREVIEW_NO_SHEETS_DIR=$work/no-sheets CLASSIC_DIR=$classic STATES_DIR=$states GALLERY_DIR=$work/gallery \
   MODULE_DIR=$work/module SKIN_WINDOWS_DTS=$types \
   node --test preview.test.mjs classic.test.mjs classic_states.test.mjs gallery.test.mjs module.test.mjs \
-  module_behaviour.test.mjs module_types.test.mjs little_player.test.mjs module_double.test.mjs module_audio.test.mjs
+  module_behaviour.test.mjs module_types.test.mjs little_player.test.mjs module_double.test.mjs module_audio.test.mjs \
+  playlist.test.mjs

@@ -116,7 +116,7 @@ export function resize(file, width, height) {
 // hotspot this is.
 export const testCursors = {
   normal: [1, 2], titlebar: [3, 4], close: [5, 6], songname: [7, 8], volbal: [9, 10], posbar: [11, 12],
-  eqslid: [13, 14], eqtitle: [15, 16],
+  eqslid: [13, 14], eqtitle: [15, 16], ptbar: [17, 18], psize: [19, 20], pwsnorm: [21, 22],
 };
 
 function cursorFile(colour, [hx, hy]) {
@@ -173,7 +173,7 @@ function animatedCursor(frames, seq) {
 
 export function writeTestCursors(dir) {
   Object.entries(testCursors).forEach(([name, hotspot], i) => {
-    const colour = 0x204080 + i * 0x181008;
+    const colour = (0x204080 + i * 0x181008) & 0xffffff;
     const bytes = name === "eqslid"
       ? animatedCursor([cursorFile(0x00ff00, [0, 0]), cursorFile(colour, hotspot)], [1, 0])
       : cursorFile(colour, hotspot);
