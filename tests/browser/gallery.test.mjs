@@ -1005,6 +1005,9 @@ describe("a skin's texts and archive", () => {
       assert.equal(await page.locator("nav a.archive-link").textContent(), "Download sample.wsz");
       checkNoProblems(problems);
       await page.close();
+    });
+  }
+});
 
 // ---- The search by the words of the skins' texts ----------------------------------------------------
 
