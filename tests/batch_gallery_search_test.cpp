@@ -101,15 +101,18 @@ TEST(SearchPieces, AWordOfManyBytesIsNeverCutInsideACharacter) {
 
 // ---- Buckets ---------------------------------------------------------------------------------------
 
-TEST(SearchBuckets, AWordsBucketIsTheHashOfItsFirstThreeCodePoints) {
-  // FNV-1a of the key's bytes, modulo 256, worked out apart: "ski" 6, "ok" 175, "日本語" 231.
-  EXPECT_EQ(batch::SearchBucketOf("ski"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("skin"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("skinned"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("ok"), 175u);
-  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5"), 231u);
-  EXPECT_EQ(batch::SearchBucketName(6), "search-06.js");
-  EXPECT_EQ(batch::SearchBucketName(231), "search-e7.js");
+TEST(SearchBuckets, AWordsBucketIsTheHashOfItsFirstFourCodePoints) {
+  // FNV-1a of the key's bytes, modulo 1024, worked out apart: "skin" 440, "ski" 518, "ok" 943,
+  // "日本語日" 459, "日本語" 231. A word shorter than the key is its own key.
+  EXPECT_EQ(batch::SearchBucketOf("skin"), 440u);
+  EXPECT_EQ(batch::SearchBucketOf("skinned"), 440u);
+  EXPECT_EQ(batch::SearchBucketOf("ski"), 518u);
+  EXPECT_EQ(batch::SearchBucketOf("ok"), 943u);
+  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC"), 459u);
+  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), 231u);
+  EXPECT_EQ(batch::SearchBucketName(6), "search-006.js");
+  EXPECT_EQ(batch::SearchBucketName(459), "search-1cb.js");
+  EXPECT_EQ(batch::SearchBucketName(1023), "search-3ff.js");
 }
 
 // ---- The index in files ----------------------------------------------------------------------------

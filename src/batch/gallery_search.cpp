@@ -51,7 +51,7 @@ std::vector<std::string> LinePieces(std::string_view line) {
 
 std::string SearchBucketName(size_t bucket) {
   char name[16];
-  std::snprintf(name, sizeof name, "search-%02zx.js", bucket % kSearchBuckets);
+  std::snprintf(name, sizeof name, "search-%03zx.js", bucket % kSearchBuckets);
   return name;
 }
 

@@ -36,9 +36,9 @@ export function chunkFiles(records, chunkSkins = 1000, written = records.length)
 
 // ---- The search by the words of the texts (src/batch/gallery_search.h) ----------------------------
 
-const keyLength = 3;
+const keyLength = 4;
 const wordMax = 40;
-const bucketCount = 256;
+const bucketCount = 1024;
 const blockSkins = 25;
 const pieceBytes = 100;
 const cutMark = "\u2026";
@@ -53,7 +53,7 @@ export function bucketOf(word) {
   return hash % bucketCount;
 }
 
-export const bucketFile = (bucket) => `/assets/search-${bucket.toString(16).padStart(2, "0")}.js`;
+export const bucketFile = (bucket) => `/assets/search-${bucket.toString(16).padStart(3, "0")}.js`;
 export const textFile = (block) => `/assets/search-text-${block}.js`;
 
 const trim = (s) => s.replace(/^[ \t\r\f\v]+|[ \t\r\f\v]+$/g, "");
