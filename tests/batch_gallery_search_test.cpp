@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -156,16 +157,34 @@ ReadIndex ReadSearch(const fs::path& outdir) {
     for (const nlohmann::json& call : Calls(text, "W")) {
       EXPECT_EQ(call[0], bucket);
       index.bucket_chunks[bucket].insert(call[1].get<size_t>());
-      for (const auto& [word, postings] : call[2].items()) {
+      // The words, by spaces, in byte order; each one's skin count and postings in turn.
+      const std::string names = call[2];
+      const nlohmann::json& postings = call[3];
+      std::vector<std::string> words;
+      for (size_t at = 0; at <= names.size();) {
+        const size_t end = std::min(names.find(' ', at), names.size());
+        words.push_back(names.substr(at, end - at));
+        at = end + 1;
+      }
+      EXPECT_TRUE(std::is_sorted(words.begin(), words.end())) << names;
+      size_t at = 0;
+      for (const std::string& word : words) {
+        EXPECT_FALSE(word.empty()) << names;
         EXPECT_EQ(batch::SearchBucketOf(word), bucket) << word;
+        const size_t skins = at < postings.size() ? postings[at++].get<size_t>() : 0;
+        if (at + 2 * skins > postings.size() || skins == 0) {
+          ADD_FAILURE() << word << ": its postings run past the numbers, or are none";
+          break;
+        }
         size_t line = 0;
-        for (size_t i = 0; i < postings.size(); i += 2) {
-          line += postings[i].get<size_t>();
-          const size_t piece = postings[i + 1];
+        for (size_t i = 0; i < skins; ++i, at += 2) {
+          line += postings[at].get<size_t>();
+          const size_t piece = postings[at + 1];
           EXPECT_TRUE(index.pieces.contains(line) && piece < index.pieces[line].size()) << word << " " << line;
           if (index.pieces.contains(line) && piece < index.pieces[line].size()) index.words[word][line] = index.pieces[line][piece];
         }
       }
+      EXPECT_EQ(at, postings.size()) << "every number belongs to a word";
     }
   }
   return index;

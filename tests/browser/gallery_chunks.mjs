@@ -111,10 +111,16 @@ export function searchFiles(records, chunkSkins = 1000, written = records.length
     // In code unit order: the batch's byte order for the words of made-up texts, which are ASCII.
     for (const word of [...words.keys()].sort()) {
       const b = bucketOf(word);
-      if (!buckets.has(b)) buckets.set(b, []);
-      buckets.get(b).push(`${JSON.stringify(word)}:[${words.get(word).list.join(",")}]`);
+      if (!buckets.has(b)) buckets.set(b, { names: [], postings: [] });
+      const { list } = words.get(word);
+      buckets.get(b).names.push(word);
+      const { postings } = buckets.get(b);
+      postings.push(list.length / 2);
+      for (const n of list) postings.push(n);
     }
-    for (const [b, entries] of buckets) files[bucketFile(b)] += `W(${b},${chunk},{${entries.join(",")}});\n`;
+    for (const [b, { names, postings }] of buckets) {
+      files[bucketFile(b)] += `W(${b},${chunk},${JSON.stringify(names.join(" "))},[${postings.join(",")}]);\n`;
+    }
     words = new Map();
   };
   for (let line = 0; line < written; ++line) {
