@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -101,15 +102,18 @@ TEST(SearchPieces, AWordOfManyBytesIsNeverCutInsideACharacter) {
 
 // ---- Buckets ---------------------------------------------------------------------------------------
 
-TEST(SearchBuckets, AWordsBucketIsTheHashOfItsFirstThreeCodePoints) {
-  // FNV-1a of the key's bytes, modulo 256, worked out apart: "ski" 6, "ok" 175, "日本語" 231.
-  EXPECT_EQ(batch::SearchBucketOf("ski"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("skin"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("skinned"), 6u);
-  EXPECT_EQ(batch::SearchBucketOf("ok"), 175u);
-  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5"), 231u);
-  EXPECT_EQ(batch::SearchBucketName(6), "search-06.js");
-  EXPECT_EQ(batch::SearchBucketName(231), "search-e7.js");
+TEST(SearchBuckets, AWordsBucketIsTheHashOfItsFirstFourCodePoints) {
+  // FNV-1a of the key's bytes, modulo 1024, worked out apart: "skin" 440, "ski" 518, "ok" 943,
+  // "日本語日" 459, "日本語" 231. A word shorter than the key is its own key.
+  EXPECT_EQ(batch::SearchBucketOf("skin"), 440u);
+  EXPECT_EQ(batch::SearchBucketOf("skinned"), 440u);
+  EXPECT_EQ(batch::SearchBucketOf("ski"), 518u);
+  EXPECT_EQ(batch::SearchBucketOf("ok"), 943u);
+  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC"), 459u);
+  EXPECT_EQ(batch::SearchBucketOf("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), 231u);
+  EXPECT_EQ(batch::SearchBucketName(6), "search-006.js");
+  EXPECT_EQ(batch::SearchBucketName(459), "search-1cb.js");
+  EXPECT_EQ(batch::SearchBucketName(1023), "search-3ff.js");
 }
 
 // ---- The index in files ----------------------------------------------------------------------------
@@ -153,16 +157,34 @@ ReadIndex ReadSearch(const fs::path& outdir) {
     for (const nlohmann::json& call : Calls(text, "W")) {
       EXPECT_EQ(call[0], bucket);
       index.bucket_chunks[bucket].insert(call[1].get<size_t>());
-      for (const auto& [word, postings] : call[2].items()) {
+      // The words, by spaces, in byte order; each one's skin count and postings in turn.
+      const std::string names = call[2];
+      const nlohmann::json& postings = call[3];
+      std::vector<std::string> words;
+      for (size_t at = 0; at <= names.size();) {
+        const size_t end = std::min(names.find(' ', at), names.size());
+        words.push_back(names.substr(at, end - at));
+        at = end + 1;
+      }
+      EXPECT_TRUE(std::is_sorted(words.begin(), words.end())) << names;
+      size_t at = 0;
+      for (const std::string& word : words) {
+        EXPECT_FALSE(word.empty()) << names;
         EXPECT_EQ(batch::SearchBucketOf(word), bucket) << word;
+        const size_t skins = at < postings.size() ? postings[at++].get<size_t>() : 0;
+        if (at + 2 * skins > postings.size() || skins == 0) {
+          ADD_FAILURE() << word << ": its postings run past the numbers, or are none";
+          break;
+        }
         size_t line = 0;
-        for (size_t i = 0; i < postings.size(); i += 2) {
-          line += postings[i].get<size_t>();
-          const size_t piece = postings[i + 1];
+        for (size_t i = 0; i < skins; ++i, at += 2) {
+          line += postings[at].get<size_t>();
+          const size_t piece = postings[at + 1];
           EXPECT_TRUE(index.pieces.contains(line) && piece < index.pieces[line].size()) << word << " " << line;
           if (index.pieces.contains(line) && piece < index.pieces[line].size()) index.words[word][line] = index.pieces[line][piece];
         }
       }
+      EXPECT_EQ(at, postings.size()) << "every number belongs to a word";
     }
   }
   return index;

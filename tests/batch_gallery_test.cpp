@@ -437,9 +437,9 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
        "assets/gallery-index-1.js", "Is a directory"},
       {"a link at a bucket of the search", [](const fs::path& o, const fs::path& e) {
          fs::create_directories(o / "assets");
-         fs::create_symlink(e / "data.js", o / "assets" / "search-a7.js");
+         fs::create_symlink(e / "data.js", o / "assets" / "search-0a7.js");
        },
-       "assets/search-a7.js", "It is a symbolic link"},
+       "assets/search-0a7.js", "It is a symbolic link"},
       // Where an earlier run's block of texts would be removed.
       {"a folder at a later block of texts", [](const fs::path& o, const fs::path&) {
          fs::create_directories(o / "assets" / "search-text-1.js");

@@ -2,21 +2,24 @@
 // reading of the data's scripts, which the batch may still be writing.
 //
 // The batch writes (see src/batch/gallery_search.h):
-//   assets/search-XX.js      W(bucket, chunk, { word: [line, piece, step, piece, ...] }) per chunk
-//                            of the data: the skins (report lines, the first whole, then the steps
-//                            from the one before) whose texts have the word, and the piece of the
-//                            text where it first is; XX is the bucket in two hex digits.
+//   assets/search-XXX.js     W(bucket, chunk, "word word ...", [n, line, piece, step, piece, ...,
+//                            n, ...]) per chunk of the data: the words (in byte order), then for
+//                            each in turn the number n of skins whose texts have it and, for each,
+//                            the report line (the first whole, then the steps from the one before)
+//                            and the piece of the text where it first is; XXX is the bucket in three
+//                            hex digits. A string and numbers run far faster than an object literal
+//                            of a thousand keys.
 //   assets/search-text-B.js  L(line, [piece, ...]) for the skins at report lines 25 B to 25 B + 24
 //                            that have texts: the trimmed lines of their texts, long ones cut.
-// A word is folded (fold below) and its bucket is the hash of its first three code points (the
-// whole word when shorter), so a typed prefix of three or more finds, in one file, every word it
+// A word is folded (fold below) and its bucket is the hash of its first four code points (the
+// whole word when shorter), so a typed prefix of four or more finds, in one file, every word it
 // starts; a shorter one finds the words equal to it. Files are read only when a search asks, a
 // few kept: a hundred thousand skins carry far more text than a page can hold.
 "use strict";
 window.GallerySearch = (() => {
-  const keyLength = 3;
+  const keyLength = 4;
   const wordMax = 40;
-  const bucketCount = 256;
+  const bucketCount = 1024;
   const blockSkins = 25;
   // A bucket read is kept while its words are typed, and the last other one: one may be megabytes.
   const keptBuckets = 4;
@@ -69,10 +72,10 @@ window.GallerySearch = (() => {
 
   // ---- The words' buckets ---------------------------------------------------------------------------
 
-  // bucket -> { parts: the W() objects read, generation, loading, waiting: callbacks }
+  // bucket -> { parts: the W() lines read ({ words, postings }), generation, loading, waiting: callbacks }
   const buckets = new Map();
   const filling = new Map();  // bucket -> parts of the script being read
-  window.W = (bucket, chunk, words) => { filling.get(bucket)?.push(words); };
+  window.W = (bucket, chunk, words, postings) => { filling.get(bucket)?.push({ words: words.split(" "), postings }); };
 
   function loadBucket(bucket, generation) {
     let entry = buckets.get(bucket);
@@ -84,7 +87,7 @@ window.GallerySearch = (() => {
     entry.loading = true;
     const parts = [];
     filling.set(bucket, parts);
-    loadScript(`assets/search-${bucket.toString(16).padStart(2, "0")}.js`, (ok) => {
+    loadScript(`assets/search-${bucket.toString(16).padStart(3, "0")}.js`, (ok) => {
       filling.delete(bucket);
       entry.loading = false;
       entry.parts = ok ? parts : [];
@@ -110,19 +113,21 @@ window.GallerySearch = (() => {
     const known = hitCache.get(cacheKey);
     if (known) return known;
     const hits = new Map();
-    const add = (postings) => {
+    // The n skins of the postings at `at`.
+    const add = (postings, at, n) => {
       let line = 0;
-      for (let i = 0; i < postings.length; i += 2) {
+      for (let i = at; i < at + 2 * n; i += 2) {
         line += postings[i];
         if (!hits.has(line)) hits.set(line, postings[i + 1]);
       }
     };
-    for (const part of parts) {
-      if (!prefix) {
-        if (Object.hasOwn(part, word)) add(part[word]);
-        continue;
+    for (const { words, postings } of parts) {
+      let at = 0;
+      for (const w of words) {
+        const n = postings[at];
+        if (prefix ? w.startsWith(word) : w === word) add(postings, at + 1, n);
+        at += 1 + 2 * n;
       }
-      for (const w in part) if (w.startsWith(word)) add(part[w]);
     }
     hitCache.set(cacheKey, hits);
     return hits;
@@ -131,7 +136,7 @@ window.GallerySearch = (() => {
   const none = new Map();
 
   // For each folded word of a query, the skins whose texts have it (the last word as a prefix
-  // once it has three code points): a Map report line -> piece; null while a bucket is first
+  // once it has four code points): a Map report line -> piece; null while a bucket is first
   // read. generation changes when the data has grown: a bucket read before is then read again.
   // Whenever a bucket is being read, ready() is called once all are.
   function textHits(words, generation, ready) {

@@ -51,7 +51,7 @@ std::vector<std::string> LinePieces(std::string_view line) {
 
 std::string SearchBucketName(size_t bucket) {
   char name[16];
-  std::snprintf(name, sizeof name, "search-%02zx.js", bucket % kSearchBuckets);
+  std::snprintf(name, sizeof name, "search-%03zx.js", bucket % kSearchBuckets);
   return name;
 }
 
@@ -109,25 +109,24 @@ std::vector<std::pair<size_t, std::string>> SearchChunk::TakeBucketLines(size_t 
   for (const auto& [word, postings] : words_) buckets[SearchBucketOf(word)][word] = &postings;
   std::vector<std::pair<size_t, std::string>> lines;
   for (const auto& [bucket, words] : buckets) {
-    std::string line = "W(" + std::to_string(bucket) + "," + std::to_string(chunk) + ",{";
-    bool first_word = true;
-    for (const auto& [word, postings] : words) {
-      if (!first_word) line += ',';
-      first_word = false;
-      line += ScriptJson(std::string(word));
-      line += ":[";
+    std::string names;
+    std::string postings = "[";
+    for (const auto& [word, list] : words) {
+      if (!names.empty()) names += ' ';
+      names += word;
+      if (postings.size() > 1) postings += ',';
+      postings += std::to_string(list->size() / 2);
       uint32_t previous = 0;
-      for (size_t i = 0; i < postings->size(); i += 2) {
-        if (i > 0) line += ',';
-        line += std::to_string((*postings)[i] - previous);
-        line += ',';
-        line += std::to_string((*postings)[i + 1]);
-        previous = (*postings)[i];
+      for (size_t i = 0; i < list->size(); i += 2) {
+        postings += ',';
+        postings += std::to_string((*list)[i] - previous);
+        postings += ',';
+        postings += std::to_string((*list)[i + 1]);
+        previous = (*list)[i];
       }
-      line += ']';
     }
-    line += "});\n";
-    lines.emplace_back(bucket, std::move(line));
+    lines.emplace_back(bucket, "W(" + std::to_string(bucket) + "," + std::to_string(chunk) + "," + ScriptJson(names) + "," +
+                                   postings + "]);\n");
   }
   words_.clear();
   return lines;

@@ -1051,6 +1051,10 @@ describe("the filter finds skins by the words of their texts, reading only the p
     // The last word is a prefix: both words starting with it.
     assert.deepEqual(await search("zéphyr"), [["made-up 1234", "Dédié à ZÉPHYRINE, la reine des vents"], ["made-up 2987", "Les Zephyrines du soir"]]);
     assert.deepEqual(await search("ZEPHYRINES"), [["made-up 2987", "Les Zephyrines du soir"]]);
+    // A prefix once it has four letters; three letters are a whole word, and no text has "zep".
+    assert.deepEqual(await search("ZÉPH"), [["made-up 1234", "Dédié à ZÉPHYRINE, la reine des vents"], ["made-up 2987", "Les Zephyrines du soir"]]);
+    assert.deepEqual(await search("zep"), []);
+    assert.deepEqual(await search("les"), [["made-up 2987", "Les Zephyrines du soir"]]);
     // Words before the last are whole words; every word must be found, in the names or the texts.
     assert.deepEqual(await search("zephyrine reine"), [["made-up 1234", "Dédié à ZÉPHYRINE, la reine des vents"]]);
     assert.deepEqual(await search("Made-up 3100 KESTREL"), [["made-up 3100", "the Kestrel theme"]]);
@@ -1080,13 +1084,13 @@ describe("the filter finds skins by the words of their texts, reading only the p
   });
 
   test("only the buckets of the words typed and the text blocks of the cards shown were read", async () => {
-    const typed = ["zéphyr", "ZEPHYRINES", "zephyrine reine", "Made-up 3100 KESTREL", "made-up 2987", "zephyrinex", "winter zephyr", "autumn", "onerror"];
+    const typed = ["zéphyr", "ZEPHYRINES", "ZÉPH", "zep", "les", "zephyrine reine", "Made-up 3100 KESTREL", "made-up 2987", "zephyrinex", "winter zephyr", "autumn", "onerror"];
     // Every prefix of each query was typed: fill() sets the whole value at once, so just these.
     const buckets = new Set(typed.flatMap((q) => wordsOf(q)).map(bucketOf));
-    const read = problems.data.filter((f) => /^search-[0-9a-f]{2}\.js$/.test(f));
+    const read = problems.data.filter((f) => /^search-[0-9a-f]{3}\.js$/.test(f));
     assert.ok(read.length > 0);
-    for (const file of read) assert.ok(buckets.has(parseInt(file.slice(7, 9), 16)), `${file} is the bucket of a word typed`);
-    assert.ok(new Set(read).size < 20, `${new Set(read).size} buckets of 256`);
+    for (const file of read) assert.ok(buckets.has(parseInt(file.slice(7, 10), 16)), `${file} is the bucket of a word typed`);
+    assert.ok(new Set(read).size < 20, `${new Set(read).size} buckets of 1024`);
     const blocks = problems.data.filter((f) => f.startsWith("search-text-")).map((f) => Number(f.match(/\d+/)[0]));
     // The found lines shown: skins 1234, 2987, 3100, and the first autumn cards (the first rows
     // of the list: skins of the first 40 cards at most, one in four).

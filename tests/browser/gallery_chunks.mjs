@@ -36,9 +36,9 @@ export function chunkFiles(records, chunkSkins = 1000, written = records.length)
 
 // ---- The search by the words of the texts (src/batch/gallery_search.h) ----------------------------
 
-const keyLength = 3;
+const keyLength = 4;
 const wordMax = 40;
-const bucketCount = 256;
+const bucketCount = 1024;
 const blockSkins = 25;
 const pieceBytes = 100;
 const cutMark = "\u2026";
@@ -53,7 +53,7 @@ export function bucketOf(word) {
   return hash % bucketCount;
 }
 
-export const bucketFile = (bucket) => `/assets/search-${bucket.toString(16).padStart(2, "0")}.js`;
+export const bucketFile = (bucket) => `/assets/search-${bucket.toString(16).padStart(3, "0")}.js`;
 export const textFile = (block) => `/assets/search-text-${block}.js`;
 
 const trim = (s) => s.replace(/^[ \t\r\f\v]+|[ \t\r\f\v]+$/g, "");
@@ -111,10 +111,16 @@ export function searchFiles(records, chunkSkins = 1000, written = records.length
     // In code unit order: the batch's byte order for the words of made-up texts, which are ASCII.
     for (const word of [...words.keys()].sort()) {
       const b = bucketOf(word);
-      if (!buckets.has(b)) buckets.set(b, []);
-      buckets.get(b).push(`${JSON.stringify(word)}:[${words.get(word).list.join(",")}]`);
+      if (!buckets.has(b)) buckets.set(b, { names: [], postings: [] });
+      const { list } = words.get(word);
+      buckets.get(b).names.push(word);
+      const { postings } = buckets.get(b);
+      postings.push(list.length / 2);
+      for (const n of list) postings.push(n);
     }
-    for (const [b, entries] of buckets) files[bucketFile(b)] += `W(${b},${chunk},{${entries.join(",")}});\n`;
+    for (const [b, { names, postings }] of buckets) {
+      files[bucketFile(b)] += `W(${b},${chunk},${JSON.stringify(names.join(" "))},[${postings.join(",")}]);\n`;
+    }
     words = new Map();
   };
   for (let line = 0; line < written; ++line) {

@@ -272,7 +272,7 @@ if (withTexts) {
   console.log(`  texts: ${(textBytes / 2 ** 20).toFixed(0)} MiB, median ${sortedSizes[Math.floor(skins / 2)]} bytes, mean ${(textBytes / skins).toFixed(0)}, ` +
     `largest ${sortedSizes[skins - 1]}; search files: ${(bytesOf("search-text-") / 2 ** 20).toFixed(0)} MiB of lines, ` +
     `${((bytesOf("search-") - bytesOf("search-text-")) / 2 ** 20).toFixed(0)} MiB of buckets (largest ` +
-    `${(Math.max(...Object.entries(data).filter(([p]) => /search-..\.js$/.test(p)).map(([, t]) => t.length)) / 1024).toFixed(0)} KiB)`);
+    `${(Math.max(...Object.entries(data).filter(([p]) => /search-[0-9a-f]{3}\.js$/.test(p)).map(([, t]) => t.length)) / 1024).toFixed(0)} KiB)`);
   for (const word of searchWords) {
     for (const again of [false, true]) {
       const runs = results.map((r) => r.search.find((x) => x.word === word && x.again === again));
