@@ -41,7 +41,9 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
   const media = () => core.media();
   // The mini transport acts as the main window's buttons.
   const mainButton = (name) => {
-    const told = core.toggles[`main_${name === "previous" ? "prev" : name}`](state);
+    // Unlike the main window's, the mini pause button starts a stopped player, as the player's does.
+    const button = name === "pause" && state.playing === "stop" ? "play" : name === "previous" ? "prev" : name;
+    const told = core.toggles[`main_${button}`](state);
     render();
     emit(...told);
   };
@@ -209,7 +211,7 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
       return;
     }
     drawRows();
-    thumb.className = held?.what === "thumb" ? "skin_pledit_scroll_thumb_pressed" : "skin_pledit_scroll_thumb";
+    thumb.className = held?.what === "thumb" || held?.what === "side" ? "skin_pledit_scroll_thumb_pressed" : "skin_pledit_scroll_thumb";
     place(thumb, [W - 15, plThumbTop(state.plScroll, n(), h)]);
     showText(runningCells, plRunningText(state.tracks, state.selection));
     const glyphs = miniTimeNow(now);
@@ -401,12 +403,17 @@ function mountPlaylist(core, { el: win, layers: [expanded, shaded] }) {
         return;
       }
     }
-    if (inBox(point, places.scroll)) {
-      if (n() <= plVisibleRows(h)) return;
+    if (inBox(point, places.scroll) && n() > plVisibleRows(h)) {
       const top = plThumbTop(state.plScroll, n(), h);
       const grab = point[1] >= top && point[1] < top + 18 ? point[1] - top : 9;
       held = { what: "thumb", grab };
       setScroll(plScrollAt(point[1], grab, n(), h));
+      return;
+    }
+    // The player shows the pressed thumb while the button is held anywhere in the right side
+    // column, though only the track moves the list.
+    if (inBox(point, places.side)) {
+      held = { what: "side" };
       return;
     }
     if (inBox(point, places.list)) {

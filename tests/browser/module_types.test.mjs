@@ -28,7 +28,8 @@ if (!declarations || !fs.existsSync(declarations) || !moduleDir || !fs.existsSyn
 // The README's section on the module: its example's script, and the events it lists.
 const readme = fs.readFileSync(path.join(root, "README.md"), "utf8");
 const section = readme.slice(readme.indexOf("### The skin in any page"));
-const example = section.match(/```html\n[\s\S]*?<script type="module">\n([\s\S]*?)<\/script>/)[1];
+const exampleHtml = section.match(/```html\n([\s\S]*?)```/)[1];
+const example = exampleHtml.match(/<script type="module">\n([\s\S]*?)<\/script>/)[1];
 const eventsLine = section.match(/`skin\.on\(event, handler\)`[\s\S]*?\n(?=- )/)[0];
 const readmeEvents = [...eventsLine.slice(eventsLine.indexOf("Events:")).matchAll(/`([a-z]+)`/g)].map((m) => m[1]);
 
@@ -165,4 +166,58 @@ ${Object.entries(fired).map(([name, detail]) => `  ${name}: ${literal(detail)},`
 };
 `;
   assert.deepEqual(compile({ "check.ts": check }), [], check);
+});
+
+// A tone of a given length as a 16-bit mono WAV file.
+function wavFile(seconds, hertz) {
+  const rate = 22050;
+  const frames = Math.round(seconds * rate);
+  const bytes = Buffer.alloc(44 + 2 * frames);
+  bytes.write("RIFF", 0);
+  bytes.writeUInt32LE(36 + 2 * frames, 4);
+  bytes.write("WAVEfmt ", 8);
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20);
+  bytes.writeUInt16LE(1, 22);
+  bytes.writeUInt32LE(rate, 24);
+  bytes.writeUInt32LE(2 * rate, 28);
+  bytes.writeUInt16LE(2, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write("data", 36);
+  bytes.writeUInt32LE(2 * frames, 40);
+  for (let i = 0; i < frames; ++i) bytes.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * hertz * i) / rate)), 44 + 2 * i);
+  return bytes;
+}
+
+test("the README's example, with its playlist, works as written", async () => {
+  // The example's page as the README gives it, beside the files it names.
+  fs.writeFileSync(path.join(moduleDir, "readme-example.html"),
+    `<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>example</title><link rel="icon" href="data:,"></head>\n<body>\n${exampleHtml}</body></html>\n`);
+  fs.cpSync(path.join(moduleDir, "one", "classic"), path.join(moduleDir, "Some Skin", "classic"), { recursive: true });
+  fs.mkdirSync(path.join(moduleDir, "songs"), { recursive: true });
+  fs.writeFileSync(path.join(moduleDir, "songs", "first.wav"), wavFile(0.4, 440));
+  fs.writeFileSync(path.join(moduleDir, "songs", "second.wav"), wavFile(0.4, 660));
+  const page = await browser.context.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(String(e)));
+  page.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  const logged = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await page.goto(`${server.base}/readme-example.html`);
+  const rows = page.locator("[data-skin-window=playlist] .skin-windows-pl-rows > :nth-child(odd)");
+  await page.waitForFunction(() => document.querySelectorAll("[data-skin-window=playlist] .skin-windows-pl-rows > *").length === 4);
+  assert.deepEqual(await rows.allTextContents(), ["1. Artist - First Song", "2. Artist - Second Song"]);
+  // A double-click on the first row plays it; at its end the second plays.
+  const list = await page.locator("[data-skin-window=playlist]").boundingBox();
+  await page.mouse.dblclick(list.x + 40, list.y + 29);
+  const playing = () => page.evaluate(() => {
+    const audio = document.querySelector("audio");
+    return audio.paused ? null : new URL(audio.src).pathname;
+  });
+  await page.waitForFunction(() => !document.querySelector("audio").paused);
+  assert.equal(await playing(), "/songs/first.wav");
+  await page.waitForFunction(() => document.querySelector("audio").src.endsWith("/songs/second.wav") && !document.querySelector("audio").paused);
+  assert.deepEqual(logged.filter((t) => t.startsWith("playing track")), ["playing track 1", "playing track 2"]);
+  assert.deepEqual(problems, []);
+  await page.close();
 });

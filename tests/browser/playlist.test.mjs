@@ -344,6 +344,21 @@ describe("scrolling and resizing", () => {
     // A press on the track away from the thumb centres it there.
     await click(page, 275 - 11, 20 + 9 + 20);
     assert.equal((await state(page)).plScroll, 8);
+    // Held anywhere else in the right side column, the thumb shows pressed and the list stays.
+    const thumbNow = await thumbTop();
+    await page.mouse.move(...(await at(page, 275 - 19, 70)));
+    await page.mouse.down();
+    const held = await shot(page);
+    await page.mouse.up();
+    const released = await shot(page);
+    const [ux, uy] = pleditRects.scroll_thumb;
+    for (let j = 0; j < 18; ++j) {
+      for (let i = 0; i < 8; ++i) {
+        assert.equal(hex(pixel(held, 275 - 15 + i, thumbNow + j)), hex(rgba(skin.pledit.pixel(sx + i, sy + j))), `held in the side column (${i},${j})`);
+        assert.equal(hex(pixel(released, 275 - 15 + i, thumbNow + j)), hex(rgba(skin.pledit.pixel(ux + i, uy + j))), `released (${i},${j})`);
+      }
+    }
+    assert.equal((await state(page)).plScroll, 8);
     const told = (await takeEvents(page)).filter(([n]) => n === "scroll");
     assert.ok(told.length > 5 && told.every(([, off]) => off >= 0 && off <= 16));
   });
@@ -412,6 +427,22 @@ test("with an element attached, a double-click plays a track and its end plays t
   await page.waitForFunction(() => window.skin.state.track === 0 && window.skin.state.playing === "play");
   assert.equal(await page.evaluate(() => document.querySelector("audio").src === window.urls[0]), true);
   assert.deepEqual(problems, []);
+});
+
+test("the mini transport acts as the main window's buttons, its pause starting a stopped player", async () => {
+  const { page } = await openPage();
+  await page.evaluate((t) => window.skin.set({ tracks: t }), tracks(3));
+  await takeEvents(page);
+  // The six areas at W - 147 + 10 i, H - 16, each 10 x 10: pause (i = 2) while stopped plays.
+  await click(page, 275 - 147 + 20 + 5, 116 - 16 + 5);
+  assert.equal((await state(page)).playing, "play");
+  await click(page, 275 - 147 + 20 + 5, 116 - 16 + 5);
+  assert.equal((await state(page)).playing, "pause");
+  await click(page, 275 - 147 + 30 + 5, 116 - 16 + 5);
+  assert.equal((await state(page)).playing, "stop");
+  await click(page, 275 - 147 + 10 + 5, 116 - 16 + 5);
+  assert.equal((await state(page)).playing, "play");
+  assert.deepEqual((await takeEvents(page)).map(([n]) => n), ["stop"]);
 });
 
 // ---- Menus -----------------------------------------------------------------------------------------
