@@ -1,6 +1,6 @@
 // The module OUTDIR/assets/skin-windows.js (and its plain-script form) in pages the test writes
 // beside a batch's output, with a sound each page makes itself (a WAV built in the page). Checks:
-// the README's example as written; after play the time digits show the element's time, pause
+// a page mounted as the README's example does; after play the time digits show the element's time, pause
 // blinks them with a 2-second period, a click on them shows the remaining time with the minus;
 // a long title scrolls one cell every 220 ms; the visualizer draws only colours of viscolor.txt
 // (read from classic.css) and changes with the sound, and a click goes through oscilloscope and
@@ -47,7 +47,8 @@ ${body}
   return file;
 }
 
-// The README's example, word for word, with the sound given to the audio element.
+// A page built as the README's example builds one (module_types.test.mjs runs the example itself):
+// the windows in #player, the element attached, with a sound of its own, and `next` counted.
 writePage("readme.html", `<div id="player"></div>
 <audio></audio>
 <script>${makeSound}</script>
@@ -158,10 +159,10 @@ const digitSprites = (t, prefix = "nums_ex") => {
 };
 const titleCells = (page) => page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
 
-// ---- The README's example ----------------------------------------------------------------------
+// ---- A page built as the README's example builds one -------------------------------------------
 
 describe("the module over a loopback server", () => {
-  test("the README's example works as written: windows in #player, the element plays, next is told once", async () => {
+  test("a page mounted as in the README: windows in #player, the element plays, next is told once", async () => {
     const { page, problems } = await openPage(`${server.base}/readme.html`);
     await page.waitForFunction(() => window.skin);
     const placed = await page.evaluate(() => [window.skin.mainWindow.parentElement.id, window.skin.equalizerWindow.parentElement.id,
