@@ -45,8 +45,13 @@ run_tests "$root/build/test"
 echo "== cmake --install into a scratch prefix, and the Debian package"
 bash "$root/tests/install/check_install.sh" "$root/build/test"
 
-echo "== browser tests of the preview page and the gallery"
-bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch"
+# The browser tests wait on pages, sounds and child processes much of their time: the sanitizer
+# build and then its tests take up the slack beside them.
+echo "== browser tests of the preview page and the gallery, in the background (log: build/browser-tests.log)"
+bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch" \
+  >"$root/build/browser-tests.log" 2>&1 &
+browser_tests=$!
+trap 'kill "$asan_build" "$browser_tests" 2>/dev/null || true' EXIT
 
 echo "== AddressSanitizer + UBSan tests"
 if ! wait "$asan_build"; then
@@ -54,5 +59,16 @@ if ! wait "$asan_build"; then
   echo "test.sh: the sanitizer build failed (whole log: build/asan-build.log)" >&2
   exit 1
 fi
+asan_status=0
+run_tests "$root/build/asan" || asan_status=$?
+
+echo "== browser tests (their log)"
+browser_status=0
+wait "$browser_tests" || browser_status=$?
 trap - EXIT
-run_tests "$root/build/asan"
+cat "$root/build/browser-tests.log"
+if ((asan_status != 0 || browser_status != 0)); then
+  ((asan_status == 0)) || echo "test.sh: the sanitizer tests failed" >&2
+  ((browser_status == 0)) || echo "test.sh: the browser tests failed" >&2
+  exit 1
+fi

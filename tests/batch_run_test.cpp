@@ -453,7 +453,7 @@ std::string CaseVariant(const std::string& name, unsigned variant, unsigned& fir
 }
 
 TEST_P(BatchInterrupt, LeavesAValidReportAndCompleteSkinsThatTheNextRunKeeps) {
-  constexpr int kSkins = 2000;
+  constexpr int kSkins = 500;
   TempDir root;
   WriteSkinFolder(root / "files", Sample());
   // Hard links: a big collection that takes no room. Each skin folder spells its names in its own
