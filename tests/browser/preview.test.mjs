@@ -130,6 +130,26 @@ function playlistText(dir) {
 
 // Serves the skin folder's parent, so that the page's URL names the skin's folder (the main
 // window's title spells it).
+// pledit.txt's values as the browser reads them, the reference for what a playlist shows (so
+// "#00FF00" compares as rgb()); null for a value not given.
+function playlistColours(page, want) {
+  return page.evaluate((v) => {
+    const probe = document.createElement("span");
+    document.body.append(probe);
+    const read = (prop, value) => {
+      probe.style.setProperty(prop, value ?? "");
+      const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
+      probe.style.removeProperty(prop);
+      return got;
+    };
+    const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
+      font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
+      selBackground: read("background-color", v.SELECTEDBG) };
+    probe.remove();
+    return out;
+  }, want);
+}
+
 async function serve(dir) {
   const { base, server } = await serveFolder(path.dirname(dir));
   return { url: `${base}/${encodeURIComponent(path.basename(dir))}/index.html`, server };
@@ -343,22 +363,7 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
 
     if (present.includes("pledit")) test("playlist text has the colours and font of pledit.txt", async () => {
       const want = playlistText(dir);
-      // The browser's own reading of each raw value is the reference, so "#00FF00" compares as rgb().
-      const expected = await page.evaluate((v) => {
-        const probe = document.createElement("span");
-        document.body.append(probe);
-        const read = (prop, value) => {
-          probe.style.setProperty(prop, value ?? "");
-          const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
-          probe.style.removeProperty(prop);
-          return got;
-        };
-        const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
-          font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
-          selBackground: read("background-color", v.SELECTEDBG) };
-        probe.remove();
-        return out;
-      }, want);
+      const expected = await playlistColours(page, want);
       assert.ok(expected.color && expected.background && expected.font, `pledit.txt sets the text colours: ${JSON.stringify(want)}`);
 
       // The live list: its rows in Normal and the font, on NormalBG; a clicked row on SelectedBG; the
@@ -391,21 +396,7 @@ for (const { title, dir, sheets, zeroLetters, screenshot } of skins) {
 
     if (present.includes("pledit")) test("the playlist of web/ takes the colours and font of pledit.txt, hidden beside the live one", async () => {
       const want = playlistText(dir);
-      const expected = await page.evaluate((v) => {
-        const probe = document.createElement("span");
-        document.body.append(probe);
-        const read = (prop, value) => {
-          probe.style.setProperty(prop, value ?? "");
-          const got = value ? getComputedStyle(probe).getPropertyValue(prop) : null;
-          probe.style.removeProperty(prop);
-          return got;
-        };
-        const out = { color: read("color", v.NORMAL), background: read("background-color", v.NORMALBG),
-          font: read("font-family", v.FONT), selColor: read("color", v.CURRENT),
-          selBackground: read("background-color", v.SELECTEDBG) };
-        probe.remove();
-        return out;
-      }, want);
+      const expected = await playlistColours(page, want);
       const got = await page.$eval(".skin_text", (el) => {
         const s = getComputedStyle(el);
         const line = el.querySelector(".selected");
