@@ -19,7 +19,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./chromium.mjs";
-import { decodePng } from "./png.mjs";
+import { decodePng, differences, hex, pixel } from "./png.mjs";
 import { composePlaylist, loadSkin, pleditRects, readColour } from "./playlist_oracle.mjs";
 import { testCursors } from "./skin_bmp.mjs";
 import { serveFolder } from "./static_server.mjs";
@@ -101,23 +101,8 @@ async function openPage() {
   return { page, problems };
 }
 
-const pixel = (image, x, y) => image.data.readUInt32BE((y * image.width + x) * 4);
-const hex = (v) => `#${v.toString(16).padStart(8, "0")}`;
 const rgba = (rgb) => ((rgb << 8) | 0xff) >>> 0;
 
-// Where two pictures differ (skip(x, y): left out), the first few described.
-function differences(got, want, skip = () => false) {
-  assert.deepEqual([got.width, got.height], [want.width, want.height], "picture size");
-  let count = 0;
-  const first = [];
-  for (let y = 0; y < want.height; ++y) {
-    for (let x = 0; x < want.width; ++x) {
-      if (skip(x, y) || pixel(got, x, y) === pixel(want, x, y)) continue;
-      if (++count <= 5) first.push(`(${x},${y}) ${hex(pixel(got, x, y))} not ${hex(pixel(want, x, y))}`);
-    }
-  }
-  return count === 0 ? "" : `${count} pixels differ: ${first.join(", ")}`;
-}
 
 const shot = async (page) => decodePng(await page.locator("#pl").screenshot());
 const plBox = (page) => page.locator("#pl").boundingBox();

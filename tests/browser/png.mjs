@@ -1,6 +1,7 @@
 // A small PNG reader and writer for the browser tests: screenshots and the converter's PNG files
 // are compared as RGBA pixels. Reads every non-interlaced colour type and bit depth of the format
 // (with tRNS); writes 8-bit RGBA, filter 0, for test fixtures.
+import assert from "node:assert/strict";
 
 import zlib from "node:zlib";
 
@@ -130,4 +131,23 @@ export function encodePng(width, height, data) {
     Buffer.from(data.buffer, data.byteOffset + y * width * 4, width * 4).copy(raw, y * (width * 4 + 1) + 1);
   }
   return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+// The pixel at x, y of a decoded picture as 0xRRGGBBAA, and written out.
+export const pixel = (image, x, y) => image.data.readUInt32BE((y * image.width + x) * 4);
+export const hex = (v) => `#${v.toString(16).padStart(8, "0")}`;
+
+// The positions where two pictures of one size differ (skip(x, y): left out), the first few
+// described; "" when none do.
+export function differences(got, want, skip = () => false) {
+  assert.deepEqual([got.width, got.height], [want.width, want.height], "picture size");
+  let count = 0;
+  const first = [];
+  for (let y = 0; y < want.height; ++y) {
+    for (let x = 0; x < want.width; ++x) {
+      if (skip(x, y) || pixel(got, x, y) === pixel(want, x, y)) continue;
+      if (++count <= 5) first.push(`(${x},${y}) ${hex(pixel(got, x, y))} not ${hex(pixel(want, x, y))}`);
+    }
+  }
+  return count === 0 ? "" : `${count} pixels differ: ${first.join(", ")}`;
 }
