@@ -35,7 +35,7 @@ void TChunkIDAT::CheckBeforeWrite() const {
   if (header.Width() <= 0 || header.Height() <= 0) Raise<EPNGError>(kPngEmptyImageMessage);
   if (image.InterlaceMode() != 0) Raise<EPNGError>(kPngInterlaceMessage);
   if (header.ColourType() != kColourTypeTruecolour || header.BitDepth() != 8) Raise<EPNGError>(kPngPixelFormatMessage);
-  if (image.DeflateLevel() > kMaxDeflateLevel) Raise<EPNGError>(kPngDeflateLevelMessage);
+  if (image.DeflateLevel() > TPNGObject::kMaxDeflateLevel) Raise<EPNGError>(kPngDeflateLevelMessage);
   // Width and height are positive 32-bit values, so these products fit in 64 bits.
   const auto width = static_cast<uint64_t>(header.Width());
   const auto height = static_cast<uint64_t>(header.Height());

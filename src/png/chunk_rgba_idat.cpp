@@ -10,12 +10,6 @@
 #include "png/row_filters.h"
 
 namespace skinslice {
-namespace {
-
-constexpr uint8_t kMaxDeflateLevel = 9;
-
-}  // namespace
-
 void TChunkRgbaIDAT::CheckBeforeWrite() const {
   const TChunkIHDR& header = OwnerHeader();
   const TPNGObject& image = OwnerImage();
@@ -24,7 +18,7 @@ void TChunkRgbaIDAT::CheckBeforeWrite() const {
   if (header.ColourType() != kColourTypeTruecolourAlpha || header.BitDepth() != 8) {
     Raise<EPNGError>(kPngPixelFormatMessage);
   }
-  if (image.DeflateLevel() > kMaxDeflateLevel) Raise<EPNGError>(kPngDeflateLevelMessage);
+  if (image.DeflateLevel() > TPNGObject::kMaxDeflateLevel) Raise<EPNGError>(kPngDeflateLevelMessage);
   // Width and height are positive 32-bit values: the product fits in 64 bits.
   const uint64_t size = uint64_t{kPixelBytes} * static_cast<uint64_t>(header.Width()) * static_cast<uint64_t>(header.Height());
   if (pixels_.size() != size) Raise<EPNGError>(kPngImageBufferMessage);

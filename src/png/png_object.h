@@ -22,6 +22,7 @@ class TEncodedPngCache;
 class TPNGObject {
 public:
   static constexpr uint8_t kDefaultDeflateLevel = 7;
+  static constexpr uint8_t kMaxDeflateLevel = 9;  // zlib's highest
   static constexpr uint8_t kDefaultRowFilterSet = RowFilterBit(RowFilter::kSub);
   static constexpr int32_t kMinIdatLimit = 65535;
   // Larger images go to their file without the encoded-file cache: such images hardly repeat,
