@@ -18,51 +18,61 @@ configure() {  # build dir, extra cmake arguments...
   shift
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
 }
-run_tests() {  # build dir
-  (cd "$1" && ctest --output-on-failure -j "$jobs")
+run_tests() {  # build dir, parallel jobs
+  (cd "$1" && ctest --output-on-failure -j "$2")
+}
+# Compiling is work that can wait; tests and pages wait on clocks, children and each other. The
+# compilers yield to them, and so fill the time the tests leave.
+build() {  # build dir, targets...
+  local dir=$1
+  shift
+  nice -n 10 ninja -C "$dir" -j "$jobs" "$@"
 }
 
-echo "== optimised build"
 # Built with the Debian package's flags, so that the install check packages the very programs
 # these tests ran instead of building them a third time.
 mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
 configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}"
-ninja -C "$root/build/test" -j "$jobs"
-
-# The sanitizer build compiles while the optimised programs are tested: those tests and the
-# browser's spend much of their time waiting on child processes and pages, and the compiler
-# takes up the slack.
-echo "== AddressSanitizer + UBSan build, in the background (log: build/asan-build.log)"
 configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
-# The build itself runs the test programs to list their tests.
+# The sanitizer build runs its test programs to list their tests.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ninja -C "$root/build/asan" -j "$jobs" >"$root/build/asan-build.log" 2>&1 &
-asan_build=$!
-trap 'kill "$asan_build" 2>/dev/null || true' EXIT
 
-echo "== optimised tests"
-run_tests "$root/build/test"
+echo "== optimised programs"
+build "$root/build/test" skinslice skinslice-batch skin_windows
 
-echo "== cmake --install into a scratch prefix, and the Debian package"
-bash "$root/tests/install/check_install.sh" "$root/build/test"
-
-# The browser tests wait on pages, sounds and child processes much of their time: the sanitizer
-# build and then its tests take up the slack beside them.
+# From here on three lines of work share the machine: the browser tests (on the optimised
+# programs), the sanitizer build and its tests, and the optimised build's tests.
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 echo "== browser tests of the preview page and the gallery, in the background (log: build/browser-tests.log)"
 bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch" \
   >"$root/build/browser-tests.log" 2>&1 &
 browser_tests=$!
-trap 'kill "$asan_build" "$browser_tests" 2>/dev/null || true' EXIT
+pids+=("$browser_tests")
 
-echo "== AddressSanitizer + UBSan tests"
-if ! wait "$asan_build"; then
-  tail -n 100 "$root/build/asan-build.log"
-  echo "test.sh: the sanitizer build failed (whole log: build/asan-build.log)" >&2
+echo "== AddressSanitizer + UBSan build and tests, in the background (log: build/asan.log)"
+(build "$root/build/asan" && run_tests "$root/build/asan" "$((jobs + 1))") >"$root/build/asan.log" 2>&1 &
+asan=$!
+pids+=("$asan")
+
+echo "== optimised build and tests"
+build "$root/build/test"
+run_tests "$root/build/test" "$jobs"
+
+echo "== cmake --install into a scratch prefix, and the Debian package"
+bash "$root/tests/install/check_install.sh" "$root/build/test"
+
+echo "== AddressSanitizer + UBSan build and tests (their log)"
+asan_status=0
+wait "$asan" || asan_status=$?
+if ((asan_status != 0)) && grep -q "^ninja: build stopped" "$root/build/asan.log"; then
+  tail -n 100 "$root/build/asan.log"
+  echo "test.sh: the sanitizer build failed (whole log: build/asan.log)" >&2
   exit 1
 fi
-asan_status=0
-run_tests "$root/build/asan" || asan_status=$?
+# The build's own lines are left out: only ctest's.
+sed -n '/^Test project/,$p' "$root/build/asan.log"
 
 echo "== browser tests (their log)"
 browser_status=0
