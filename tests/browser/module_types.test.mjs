@@ -33,6 +33,23 @@ const example = exampleHtml.match(/<script type="module">\n([\s\S]*?)<\/script>/
 const eventsLine = section.match(/`skin\.on\(event, handler\)`[\s\S]*?\n(?=- )/)[0];
 const readmeEvents = [...eventsLine.slice(eventsLine.indexOf("Events:")).matchAll(/`([a-z]+)`/g)].map((m) => m[1]);
 
+// The compiler's own library (the DOM's and ES2022's declarations) is parsed once for all
+// compilations and not checked: it is the compiler's, not ours. skin-windows.d.ts is checked.
+const compilerOptions = {
+  strict: true, noEmit: true, target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ES2022,
+  moduleResolution: ts.ModuleResolutionKind.Bundler, lib: ["lib.es2022.d.ts", "lib.dom.d.ts"], types: [],
+  skipDefaultLibCheck: true,
+};
+const compilerHost = ts.createCompilerHost(compilerOptions);
+const libraryFiles = new Map();
+const readSourceFile = compilerHost.getSourceFile.bind(compilerHost);
+const libraryDir = path.dirname(ts.getDefaultLibFilePath(compilerOptions));
+compilerHost.getSourceFile = (fileName, ...rest) => {
+  if (path.dirname(fileName) !== libraryDir) return readSourceFile(fileName, ...rest);
+  if (!libraryFiles.has(fileName)) libraryFiles.set(fileName, readSourceFile(fileName, ...rest));
+  return libraryFiles.get(fileName);
+};
+
 // Compiles files (name -> text) beside assets/skin-windows.d.ts in strict mode; the messages.
 function compile(files) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "skin-windows-types-"));
@@ -40,10 +57,7 @@ function compile(files) {
     fs.mkdirSync(path.join(dir, "assets"));
     fs.copyFileSync(declarations, path.join(dir, "assets", "skin-windows.d.ts"));
     for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
-    const program = ts.createProgram(Object.keys(files).map((name) => path.join(dir, name)), {
-      strict: true, noEmit: true, target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ES2022,
-      moduleResolution: ts.ModuleResolutionKind.Bundler, lib: ["lib.es2022.d.ts", "lib.dom.d.ts"], types: [],
-    });
+    const program = ts.createProgram(Object.keys(files).map((name) => path.join(dir, name)), compilerOptions, compilerHost);
     return ts.getPreEmitDiagnostics(program).map((d) =>
       `${d.file ? path.basename(d.file.fileName) : ""}: ${ts.flattenDiagnosticMessageText(d.messageText, "\n")}`);
   } finally {
