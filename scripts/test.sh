@@ -32,8 +32,11 @@ build() {  # build dir, targets...
 # Built with the Debian package's flags, so that the install check packages the very programs
 # these tests ran instead of building them a third time.
 mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
-configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}"
-configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSKINSLICE_SANITIZE=ON
+# The fuzz corpora are replayed under the sanitizers alone: there a replay finds what it is for.
+configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}" -DSKINSLICE_FUZZ_REPLAY=OFF
+# Line tables are all a sanitizer's report needs to name files and lines; full debug information
+# would cost a third of the build.
+configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSKINSLICE_SANITIZE=ON
 # The sanitizer build runs its test programs to list their tests.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
