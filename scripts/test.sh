@@ -37,8 +37,10 @@ configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}" -D
 # Line tables are all a sanitizer's report needs to name files and lines; full debug information
 # would cost a third of the build.
 configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSKINSLICE_SANITIZE=ON
-# The sanitizer build runs its test programs to list their tests.
-export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
+# The sanitizer build runs its test programs to list their tests. Eight frames of a block's
+# allocation name its owner; the default thirty are walked at every allocation, a tenth of the
+# sanitizer tests' time.
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:malloc_context_size=8
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== optimised programs"
