@@ -14,6 +14,7 @@
 #include "support/batch/batch_fixtures.h"
 #include "support/bmp_writer.h"
 #include "support/png_decode.h"
+#include "support/skin_expectations.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -36,21 +37,6 @@ BmpPicture Picture(int32_t width, int32_t height, uint32_t colours) {
 void Put(const fs::path& file, const std::vector<uint8_t>& bytes) {
   fs::create_directories(file.parent_path());
   WriteBytes(file, bytes);
-}
-
-::testing::AssertionResult PngShowsPicture(const fs::path& png, const BmpPicture& picture) {
-  const DecodedPng decoded = DecodePngFile(png);
-  if (decoded.width != static_cast<uint32_t>(picture.width) || decoded.height != static_cast<uint32_t>(picture.height)) {
-    return ::testing::AssertionFailure() << png << " is " << decoded.width << " x " << decoded.height;
-  }
-  for (int32_t y = 0; y < picture.height; ++y) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-      if (decoded.Rgb(x, y) != (picture.At(x, y) & 0xFFFFFF)) {
-        return ::testing::AssertionFailure() << png << " differs at " << x << "," << y;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // The five values by custom property suffix; a value that is left out is absent.

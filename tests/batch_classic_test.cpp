@@ -28,6 +28,7 @@
 #include "support/run_program.h"
 #include "support/sha256.h"
 #include "support/scoped_sys_hooks.h"
+#include "support/skin_expectations.h"
 #include "support/temp_dir.h"
 
 namespace skinslice::test::batch_classic_test {
@@ -71,21 +72,6 @@ nlohmann::json RunOnFolder(const TempDir& dir, const std::vector<std::string>& e
     return {};
   }
   return records[0];
-}
-
-::testing::AssertionResult PngShowsPicture(const fs::path& png, const BmpPicture& picture) {
-  const DecodedPng decoded = DecodePngFile(png);
-  if (decoded.width != static_cast<uint32_t>(picture.width) || decoded.height != static_cast<uint32_t>(picture.height)) {
-    return ::testing::AssertionFailure() << png << " is " << decoded.width << " x " << decoded.height;
-  }
-  for (int32_t y = 0; y < picture.height; ++y) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-      if (decoded.Rgb(x, y) != (picture.At(x, y) & 0xFFFFFF)) {
-        return ::testing::AssertionFailure() << png << " differs at " << x << "," << y;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 struct SheetCase {

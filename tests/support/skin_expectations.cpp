@@ -205,4 +205,19 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& text) {
   return report;
 }
 
+::testing::AssertionResult PngShowsPicture(const std::filesystem::path& png_file, const BmpPicture& picture) {
+  const DecodedPng decoded = DecodePngFile(png_file);
+  if (decoded.width != static_cast<uint32_t>(picture.width) || decoded.height != static_cast<uint32_t>(picture.height)) {
+    return ::testing::AssertionFailure() << png_file << " is " << decoded.width << " x " << decoded.height;
+  }
+  for (int32_t y = 0; y < picture.height; ++y) {
+    for (int32_t x = 0; x < picture.width; ++x) {
+      if (decoded.Rgb(x, y) != (picture.At(x, y) & 0xFFFFFF)) {
+        return ::testing::AssertionFailure() << png_file << " differs at " << x << "," << y;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace skinslice::test

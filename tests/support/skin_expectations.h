@@ -54,6 +54,9 @@ std::string ExpectedLetterStylesheet(const std::string& stem, const std::vector<
 ::testing::AssertionResult PngShowsSheetPart(const std::filesystem::path& png_file, const BmpPicture& sheet,
                                              int32_t left, int32_t top, int32_t width, int32_t height);
 
+// png_file, of any colour type and depth, shows picture pixel for pixel (alpha aside).
+::testing::AssertionResult PngShowsPicture(const std::filesystem::path& png_file, const BmpPicture& picture);
+
 // The two lines of the report of a run that ended with an error:
 // "Exception <class> in module skinslice at <8 upper-case hex digits>.\r\n<message>\r\n\r\n".
 struct ErrorReport {
