@@ -18,7 +18,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
-import { decodePng } from "./png.mjs";
+import { decodePng, differences, hex, pixel } from "./png.mjs";
 import { serveFolder } from "./static_server.mjs";
 
 const longName = "the-name-of-this-skin-runs-past-thirty-one-cells";
@@ -75,21 +75,6 @@ const pngCache = new Map();
 function readPng(file) {
   if (!pngCache.has(file)) pngCache.set(file, decodePng(fs.readFileSync(file)));
   return pngCache.get(file);
-}
-const pixel = (image, x, y) => image.data.readUInt32BE((y * image.width + x) * 4);
-const hex = (v) => `#${v.toString(16).padStart(8, "0")}`;
-
-function differences(got, want) {
-  assert.deepEqual([got.width, got.height], [want.width, want.height], "picture size");
-  let count = 0;
-  const first = [];
-  for (let y = 0; y < want.height; ++y) {
-    for (let x = 0; x < want.width; ++x) {
-      if (pixel(got, x, y) === pixel(want, x, y)) continue;
-      if (++count <= 5) first.push(`(${x},${y}) ${hex(pixel(got, x, y))} not ${hex(pixel(want, x, y))}`);
-    }
-  }
-  return count === 0 ? "" : `${count} pixels differ: ${first.join(", ")}`;
 }
 
 // The w x h pixels of the screenshot at (x, y) against those of a sheet's PNG at (sx, sy).
