@@ -350,13 +350,6 @@ TEST(SearchIndex, AnEarlierRunsSearchFilesAreEmptiedOrRemoved) {
 }
 
 // A full disk while writing the search's files: the failure names the file, nothing more is written.
-int g_writes_allowed = 0;
-ssize_t FullDiskWrite(int fd, const void* data, size_t size) {
-  if (g_writes_allowed-- > 0) return ::write(fd, data, size);
-  errno = ENOSPC;
-  return -1;
-}
-
 TEST(SearchIndex, AFullDiskIsReportedWithTheSearchFilesPath) {
   const SkinRecord record = TextRecord(0, {{"r.txt", "skin\n", false}});
   struct Case {
@@ -377,9 +370,8 @@ TEST(SearchIndex, AFullDiskIsReportedWithTheSearchFilesPath) {
     batch::Gallery gallery(outdir.fd(), "OUT", c.chunk_skins);
     ASSERT_FALSE(gallery.Failed()) << gallery.Error();
     ASSERT_TRUE(gallery.Add(record));
-    g_writes_allowed = c.writes_allowed;
     {
-      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FullDiskWrite, nullptr));
+      const ScopedFullDisk disk(c.writes_allowed);
       EXPECT_FALSE(gallery.Add(record));
     }
     EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.path);

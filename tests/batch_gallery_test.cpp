@@ -471,12 +471,6 @@ TEST(GalleryBatch, AnOutdirTheGalleryCannotWriteEndsTheBatch) {
 
 // A write that fails after the start (a full disk): Add says so with the path of the file it was
 // writing, and writes nothing more.
-int g_writes_allowed = 0;
-ssize_t FullDiskWrite(int fd, const void* data, size_t size) {
-  if (g_writes_allowed-- > 0) return ::write(fd, data, size);
-  errno = ENOSPC;
-  return -1;
-}
 
 TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
   struct Case {
@@ -504,12 +498,11 @@ TEST(GalleryBatch, AFullDiskIsReportedWithThePath) {
       SkinRecord failed = HostileRecord(Outcome::kFailed);
       failed.name = "broken";
       EXPECT_TRUE(gallery.Add(failed));
-      g_writes_allowed = c.writes_allowed;
-      const ScopedSysHooks hooks(ScopedSysHooks::With(nullptr, &FullDiskWrite, nullptr));
+      ScopedFullDisk disk(c.writes_allowed);
       EXPECT_FALSE(gallery.Add(failed));
       EXPECT_EQ(gallery.FailedPath(), "OUT/" + c.path);
       EXPECT_EQ(gallery.Error(), "No space left on device");
-      g_writes_allowed = 100;
+      disk.Allow(100);
       EXPECT_FALSE(gallery.Add(failed)) << "nothing more after a failure";
       EXPECT_FALSE(gallery.Finish());
     }

@@ -20,4 +20,7 @@ std::string DecodeSkinText(std::span<const uint8_t> bytes, bool truncated = fals
 // boundary.
 size_t CutAtCharacter(const std::string& text, size_t max_bytes);
 
+// Appends code_point to text as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& text, char32_t code_point);
+
 }  // namespace skinslice::batch

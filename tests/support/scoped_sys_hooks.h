@@ -2,6 +2,11 @@
 // failing open, write or close. The hooks are process-wide: one object at a time.
 #pragma once
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
 #include "platform/sys_io.h"
 
 namespace skinslice::test {
@@ -25,6 +30,24 @@ public:
 
 private:
   sysio::Hooks previous_;
+};
+
+// A disk that fills up: the next writes_allowed writes go through, every later one fails as on a
+// full disk (ENOSPC). Process-wide, as ScopedSysHooks.
+class ScopedFullDisk {
+public:
+  explicit ScopedFullDisk(int writes_allowed) { Allow(writes_allowed); }
+  // Lets writes more writes through from now on.
+  void Allow(int writes) { writes_allowed_ = writes; }
+
+private:
+  static ssize_t Write(int fd, const void* data, size_t size) {
+    if (writes_allowed_-- > 0) return ::write(fd, data, size);
+    errno = ENOSPC;
+    return -1;
+  }
+  inline static int writes_allowed_ = 0;
+  ScopedSysHooks hooks_{ScopedSysHooks::With(nullptr, &Write, nullptr)};
 };
 
 }  // namespace skinslice::test
