@@ -36,7 +36,10 @@ mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
 configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}" -DSKINSLICE_FUZZ_REPLAY=OFF
 # Line tables are all a sanitizer's report needs to name files and lines; full debug information
 # would cost a third of the build.
-configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSKINSLICE_SANITIZE=ON
+# Test code is compiled once, by the optimised build: the sanitizer build links it to its own
+# libraries and programs, all of which it checks.
+configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSKINSLICE_SANITIZE=ON \
+  -DSKINSLICE_TEST_CODE_FROM="$root/build/test"
 # The sanitizer build runs its test programs to list their tests. Eight frames of a block's
 # allocation name its owner; the default thirty are walked at every allocation, a tenth of the
 # sanitizer tests' time.
@@ -57,12 +60,21 @@ browser_tests=$!
 pids+=("$browser_tests")
 
 echo "== AddressSanitizer + UBSan build and tests, in the background (log: build/asan.log)"
-(build "$root/build/asan" && run_tests "$root/build/asan" "$((jobs + 1))") >"$root/build/asan.log" 2>&1 &
+test_code_built=$root/build/test/test-code.built
+rm -f "$test_code_built"
+(
+  build "$root/build/asan" skinslice skinslice-batch skin_windows
+  # The test programs wait for the optimised build's test code.
+  while [[ ! -e $test_code_built ]]; do sleep 1; done
+  build "$root/build/asan"
+  run_tests "$root/build/asan" "$((jobs + 1))"
+) >"$root/build/asan.log" 2>&1 &
 asan=$!
 pids+=("$asan")
 
 echo "== optimised build and tests"
 build "$root/build/test"
+touch "$test_code_built"
 run_tests "$root/build/test" "$jobs"
 
 echo "== cmake --install into a scratch prefix, and the Debian package"

@@ -15,13 +15,14 @@
 #include "classic/sprite_table.h"
 #include "classic/title_text.h"
 #include "classic/window_layout.h"
+#include "support/run_program.h"
 
 namespace skinslice::classic::classic_facts_test {
 namespace {
 
 // The tab-separated rows of a facts file, comment lines and blank lines left out.
 std::vector<std::vector<std::string>> ReadFacts(const std::string& file) {
-  std::ifstream in(std::string(SKINSLICE_SOURCE_DIR) + "/tests/data/classic_facts/" + file);
+  std::ifstream in(test::SourceDirectory() / "tests/data/classic_facts" / file);
   EXPECT_TRUE(in) << file;
   std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(in, line);) {

@@ -13,23 +13,22 @@
 
 namespace skinslice::test {
 
-std::filesystem::path SkinsliceExecutable() { return SKINSLICE_EXE; }
-std::filesystem::path SourceDirectory() { return SKINSLICE_SOURCE_DIR; }
-std::filesystem::path ModuleDirectory() { return SKINSLICE_MODULE_DIR; }
-
-bool BuiltWithSanitizers() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
+std::filesystem::path BuildDirectory() {
+  static const std::filesystem::path build = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+  return build;
 }
+std::filesystem::path SkinsliceExecutable() { return BuildDirectory() / "skinslice"; }
+std::filesystem::path SourceDirectory() { return SKINSLICE_SOURCE_DIR; }
+std::filesystem::path ModuleDirectory() { return BuildDirectory() / "browser"; }
+
+}  // namespace skinslice::test
+
+// Defined by AddressSanitizer's run-time library when it is linked; null otherwise.
+extern "C" void __asan_init() __attribute__((weak));
+
+namespace skinslice::test {
+
+bool BuiltWithSanitizers() { return &__asan_init != nullptr; }
 
 ExecArguments::ExecArguments(const std::filesystem::path& executable, const std::vector<std::string>& args) {
   storage_.push_back(executable.string());

@@ -24,8 +24,10 @@ struct RunLimits {
   std::optional<uint64_t> address_space_bytes;
 };
 
-// True when the program under test is built with AddressSanitizer, which reserves terabytes of
-// address space for its shadow memory: address-space limits cannot be applied to it.
+// True when this test program, and so the build's programs under test, runs with AddressSanitizer,
+// which reserves terabytes of address space for its shadow memory: address-space limits cannot be
+// applied to it. Asked of the running program, not of how the test code was compiled: a build may
+// link test code compiled without the sanitizers.
 bool BuiltWithSanitizers();
 
 // Runs the program with the given arguments, working directory dir, no standard input.
@@ -78,6 +80,10 @@ private:
 RunResult RunProgram(const std::filesystem::path& executable, const std::filesystem::path& dir,
                      const std::vector<std::string>& args = {}, const RunLimits& limits = {});
 
+// The build folder this test program belongs to: test programs lie in its tests/ folder. The
+// programs under test are found from it when the test runs, so that test code compiled once serves
+// every build that links it.
+std::filesystem::path BuildDirectory();
 // The executable under test and the source tree (for the bundled sample skin).
 std::filesystem::path SkinsliceExecutable();
 std::filesystem::path SourceDirectory();

@@ -13,7 +13,7 @@ namespace skinslice::test {
 
 namespace fs = std::filesystem;
 
-fs::path SkinsliceBatchExecutable() { return SKINSLICE_BATCH_EXE; }
+fs::path SkinsliceBatchExecutable() { return BuildDirectory() / "skinslice-batch"; }
 
 RunResult RunSkinsliceBatch(const fs::path& dir, const std::vector<std::string>& args, const RunLimits& limits) {
   return RunProgram(SkinsliceBatchExecutable(), dir, args, limits);

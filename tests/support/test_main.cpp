@@ -1,0 +1,8 @@
+// The test programs' main. Their tests are in the layers' test code libraries, linked whole: each
+// test registers itself when the program starts.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
