@@ -289,5 +289,8 @@ function mountMainWindow(core, win) {
     }
   }
 
-  return { sprites, render, tickKey, tick, press, move, released, click };
+  // Whether the title moves with time alone.
+  const moving = (now) => titleText(state, now)[1];
+
+  return { sprites, render, tickKey, moving, tick, press, move, released, click };
 }

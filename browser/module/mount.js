@@ -18,14 +18,20 @@ async function mountSkin(container, classicUrl, options = {}) {
   const link = await loadSheet((l) => container.prepend(l), new URL("classic.css", classicBase).href);
   const shapesLink = await linkShapes(container, link, new URL("shapes.css", classicBase).href);
 
-  // Which sheets the skin has: a probe takes each sheet's sprite class.
+  // Which sheets the skin has: a probe takes each sheet's sprite class. Their pictures are loaded
+  // and decoded before the windows show: a sprite first shown on a press (a pressed button, the
+  // collapsed windows' pieces) then shows at once, as the player's do, not a moment later.
   const probe = div();
   container.append(probe);
-  const present = new Set(windowKinds.flatMap((kind) => kind.sheets).filter((sprite) => {
+  const sheetImages = new Map();
+  for (const sprite of windowKinds.flatMap((kind) => kind.sheets)) {
     probe.className = `skin_${sprite}`;
-    return getComputedStyle(probe).backgroundImage !== "none";
-  }));
+    const image = getComputedStyle(probe).backgroundImage;
+    if (image !== "none") sheetImages.set(sprite, image);
+  }
   probe.remove();
+  const present = new Set(sheetImages.keys());
+  const decodedSheets = await decodeSheets(sheetImages.values());
   const hasSprite = (sprite) => present.has(sprite);
 
   // The first window has the focus; pressed: the element held down, by name; clicked: title-bar
@@ -47,7 +53,7 @@ async function mountSkin(container, classicUrl, options = {}) {
   const held = (name) => state.pressed === name;
   let media = null;
   const core = {
-    container, state, hasSprite, idleText, held,
+    container, state, hasSprite, idleText, held, decodedSheets,
     els: new Map(),
     cells: {},
     travel: {},
@@ -160,22 +166,30 @@ async function mountSkin(container, classicUrl, options = {}) {
     }
     lastTick = tickKey(now);
     core.emit("change", skin.state);
+    scheduleTick();
   }
 
   listenToPointers(core);
 
   // ---- The running displays: blink, scroll, visualizer ------------------------------------------
 
-  // What changes with time alone; a frame renders again only when it changes.
+  // What changes with time alone; a frame renders again only when it changes. Frames are asked for
+  // only while something runs (a track playing or paused, a scrolling title): an idle skin costs
+  // its page nothing. Every change of state renders, and so starts them again.
   const tickKey = (now) => windows.map((win) => win.tickKey?.(now) ?? "").join("\n");
   let frame = 0;
+  let destroyed = false;
+  const running = (now) => state.playing !== "stop" || windows.some((win) => win.moving?.(now));
+  function scheduleTick() {
+    if (frame === 0 && !destroyed && running(performance.now())) frame = requestAnimationFrame(tick);
+  }
   function tick() {
-    frame = requestAnimationFrame(tick);
+    frame = 0;
     const now = performance.now();
     if (tickKey(now) !== lastTick) render();
     for (const win of windows) win.tick?.(now);
+    scheduleTick();
   }
-  frame = requestAnimationFrame(tick);
 
   // ---- The page's side: state, events, a media element ------------------------------------------
 
@@ -223,6 +237,7 @@ async function mountSkin(container, classicUrl, options = {}) {
     get audio() { return core.audioGraph(); },
     destroy() {
       skin.detach();
+      destroyed = true;
       cancelAnimationFrame(frame);
       for (const win of windows) win.destroy?.();
       for (const win of windows) win.el.replaceWith(win.el.cloneNode(false));

@@ -29,6 +29,20 @@ function div(className) {
   return el;
 }
 
+// The pictures of computed background-image values (url("...")), loaded and decoded. The skin keeps
+// them, so that the page keeps them in memory. One that does not load is left to its sprites'
+// rules, which then show nothing, as they would without it.
+async function decodeSheets(backgroundImages) {
+  const urls = new Set();
+  for (const value of backgroundImages) {
+    const quoted = /^url\("((?:[^"\\]|\\.)*)"\)$/.exec(value);
+    if (quoted) urls.add(quoted[1].replace(/\\(.)/g, "$1"));
+  }
+  const images = [...urls].map((url) => Object.assign(new Image(), { src: url }));
+  await Promise.all(images.map((image) => image.decode().catch(() => {})));
+  return images;
+}
+
 // place puts the new <link> into the page.
 function loadSheet(place, href) {
   const link = document.createElement("link");

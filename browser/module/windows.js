@@ -15,5 +15,6 @@
 //   toggles, titleButtons, sliders   its buttons and sliders (pointer.js)
 //   mount(core, win)  builds what else it needs in win.layers and returns its part: sprites(s, now)
 //                 (element -> sprite or null, or [sprite, offset, axis]) and the optional hooks
-//                 render, tickKey, tick, press, move, released, click.
+//                 render, tickKey, moving (whether it changes with time while stopped), tick,
+//                 press, move, released, click.
 const windowKinds = [];

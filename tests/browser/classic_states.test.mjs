@@ -281,24 +281,25 @@ for (const name of [longName, edgeName]) {
 
 // Every character of U+00C0..U+017F, 31 to a page, as a name the page is given (as the gallery
 // gives it) over the loopback server.
+// The page hands the name to the module (mountSkin's title), which folds it: each chunk of 31
+// letters is mounted as a title on one loaded page, through the page's own script.
 test("every letter of U+00C0..U+017F folds as the facts say on the page", async () => {
-  const page = await browser.context.newPage();
+  const { page, problems } = await openPage(`${server.base}/${encodeURIComponent(longName)}/index.html`);
   for (let start = 0; start < folding.length; start += 31) {
     const chunk = folding.slice(start, start + 31);
     const name = chunk.map(([ch]) => ch).join("");
-    await page.route("**/index.html", async (route) => {
-      const response = await route.fetch();
-      const body = (await response.text()).replace('<script id="skin-name" type="application/json">null</script>',
-        `<script id="skin-name" type="application/json">${JSON.stringify(name)}</script>`);
-      await route.fulfill({ response, body });
-    });
-    await page.goto(`${server.base}/${encodeURIComponent(longName)}/index.html`, { waitUntil: "load" });
-    await page.waitForFunction(() => document.documentElement.dataset.classicWindows === "ready");
-    const cells = await page.$$eval('[data-element="main_title_text"] > *', (els) => els.map((e) => e.className));
+    const cells = await page.evaluate(async (title) => {
+      const box = document.body.appendChild(document.createElement("div"));
+      const skin = await SkinWindows.mountSkin(box, "classic/", { title });
+      const shown = [...skin.mainWindow.querySelectorAll('[data-element="main_title_text"] > *')].map((e) => e.className);
+      skin.destroy();
+      box.remove();
+      return shown;
+    }, name);
     const want = chunk.map(([, cell]) => `skin_${cell}`);
     assert.deepEqual(cells.slice(0, chunk.length), want, `U+${chunk[0][0].codePointAt(0).toString(16)} on`);
-    await page.unroute("**/index.html");
   }
+  assert.deepEqual(problems, []);
   await page.close();
 });
 

@@ -223,7 +223,12 @@ describe("the module over a loopback server", () => {
     const { page, problems } = await openPage(`${server.base}/readme.html`, { clock: true });
     await until(() => page.evaluate(() => Boolean(window.skin)), "the skin");
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
-    await page.evaluate(() => window.skin.set({ title: "A title long enough to scroll by", duration: 187 }));
+    // The README's element is let go first: its own duration, once it has read it, would stand for
+    // the one set here.
+    await page.evaluate(() => {
+      window.skin.detach();
+      window.skin.set({ title: "A title long enough to scroll by", duration: 187 });
+    });
     const text = "1. A title long enough to scroll by (3:07)";
     const strip = [...`${text}  ***  ${text}`];
     const cell = (ch) => `skin_text_${{ " ": "space", ".": "period", "(": "lparen", ")": "rparen", ":": "colon", "*": "star" }[ch] ?? ch.toLowerCase()}`;
@@ -236,7 +241,7 @@ describe("the module over a loopback server", () => {
     const now = await page.evaluate(() => performance.now());
     await page.clock.runFor(Math.ceil(220 - (now % 220) + 110));
     const first = offsetOf(await titleCells(page));
-    assert.ok(first >= 0, "the cells show a window onto the strip");
+    assert.ok(first >= 0, `the cells show a window onto the strip: ${(await titleCells(page)).join(" ")}`);
     for (let step = 1; step <= text.length + 9; ++step) {
       await page.clock.runFor(220);
       assert.equal(offsetOf(await titleCells(page)), (first + step) % (text.length + 7), `step ${step}`);

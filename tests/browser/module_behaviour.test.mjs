@@ -11,7 +11,9 @@
 // - the equalizer on the way to the output: a low shelf, eight peaking filters, a high shelf, at
 //   60 Hz ... 16 kHz;
 // - attach(b) after attach(a) lets go of a: its events no longer move the windows, the buttons no
-//   longer drive it.
+//   longer drive it;
+// - mounted, every sheet is loaded before the windows show; idle, the skin asks for no animation
+//   frames.
 // The displays run on a clock of the test's: an init script replaces performance.now and
 // requestAnimationFrame, so that one call draws one frame at a given time, whatever the machine's
 // speed; the visualizer's samples come from the test through the analyser the module reads.
@@ -26,6 +28,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { makeSound } from "./page_sound.mjs";
+import { serveFolder } from "./static_server.mjs";
 
 const moduleDir = (() => {
   const dir = process.env.MODULE_DIR;
@@ -60,6 +63,7 @@ const testClock = () => {
   performance.now = () => now;
   window.requestAnimationFrame = (fn) => { queue.set(++next, fn); return next; };
   window.cancelAnimationFrame = (id) => { queue.delete(id); };
+  window.framesAsked = () => queue.size;
   window.frameAt = (t) => {
     now = t;
     const due = [...queue.values()];
@@ -95,12 +99,15 @@ const audioProbe = () => {
   };
 };
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 let browser;
 before(async () => { browser = await launchChromium("module-behaviour-profile-"); });
 after(async () => { await browser?.close(); });
 
-async function openPage(initScript) {
+async function openPage(initScript, { url = pathToFileURL(pageFile).href, watch = async () => {}, waitUntil = "load" } = {}) {
   const page = await browser.context.newPage();
+  await watch(page);
   const problems = [];
   page.on("requestfailed", (r) => {
     // The media element may drop a request for a sound it no longer needs.
@@ -109,7 +116,7 @@ async function openPage(initScript) {
   page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
   page.on("pageerror", (e) => problems.push(String(e)));
   await page.addInitScript(initScript);
-  await page.goto(pathToFileURL(pageFile).href, { waitUntil: "load" });
+  await page.goto(url, { waitUntil });
   await page.evaluate(() => window.mounted);
   return { page, problems };
 }
@@ -129,6 +136,57 @@ const frameAt = (page, t) => page.evaluate((ms) => window.frameAt(ms), t);
 const cellNames = { " ": "space", ".": "period", "(": "lparen", ")": "rparen", ":": "colon", "-": "minus", "!": "bang", "*": "star" };
 const cellOf = (ch) => `skin_text_${/^[a-z0-9]$/i.test(ch) ? ch.toLowerCase() : cellNames[ch] ?? "space"}`;
 const cellsFor = (text, count) => Array.from({ length: count }, (_, i) => cellOf(Array.from(text)[i] ?? " "));
+
+// ---- What a skin asks of its page ---------------------------------------------------------------
+
+describe("what a mounted skin asks of its page", () => {
+  let served;
+  before(async () => { served = await serveFolder(moduleDir); });
+  after(() => { served?.server.close(); });
+
+  test("every sheet classic.css names is loaded before mountSkin resolves, also one that comes late", async () => {
+    // Served, with eq_ex.png (which no window shows before a press) held back for a while.
+    const loaded = [];
+    // The page's load event waits for the pictures too: the test waits for the mount alone.
+    const { page, problems } = await openPage(() => {}, {
+      url: `${served.base}/behaviour.html`,
+      waitUntil: "domcontentloaded",
+      watch: async (p) => {
+        p.on("requestfinished", (r) => loaded.push(r.url().split("/").pop()));
+        await p.route("**/eq_ex.png", async (route) => {
+          await sleep(1500);
+          await route.continue();
+        });
+      },
+    });
+    const css = fs.readFileSync(path.join(moduleDir, "two", "classic", "classic.css"), "utf8");
+    const sheets = [...new Set([...css.matchAll(/url\("([^"]+\.png)"\)/g)].map((m) => m[1]))].sort();
+    assert.ok(sheets.includes("eq_ex.png") && sheets.includes("pledit.png"), sheets.join());
+    // Loaded by the time the skin was mounted (openPage waits for that and no longer).
+    assert.deepEqual(sheets.filter((sheet) => !loaded.includes(sheet)), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("idle, it asks for no animation frames; playing, paused or with a scrolling title it does", async () => {
+    const { page, problems } = await openPage(testClock);
+    let t = 1000;
+    // Frames asked for after the change and one frame drawn.
+    const framesAfter = async (changes) => {
+      await page.evaluate((c) => window.skin.set(c), changes);
+      await frameAt(page, (t += 16));
+      return page.evaluate(() => window.framesAsked());
+    };
+    assert.equal(await framesAfter({}), 0, "mounted, stopped");
+    assert.equal(await framesAfter({ playing: "play", duration: 100 }), 1, "playing");
+    assert.equal(await framesAfter({ playing: "pause" }), 1, "paused");
+    assert.equal(await framesAfter({ playing: "stop" }), 0, "stopped again");
+    assert.equal(await framesAfter({ title: "A title long enough to scroll by" }), 1, "a title that scrolls");
+    assert.equal(await framesAfter({ title: "Short" }), 0, "a title that stands still");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
 
 // ---- Displays on the test's clock ---------------------------------------------------------------
 
@@ -345,7 +403,6 @@ describe("the displays, frame by frame on the test's clock", () => {
 
 // ---- The sound -------------------------------------------------------------------------------------
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Polls until check() holds; the sound runs in real time, so a change reaches the output some time
 // after it is made.
 async function until(check, what, tries = 600) {

@@ -397,7 +397,10 @@ test("with an element attached, a double-click plays a track and its end plays t
   assert.deepEqual(steps, [[0, "Sound 1", "stop"], [1, "Sound 2", "stop"], [0, "Sound 1", "stop"], [0, "Sound 1", "stop"]]);
   assert.equal(await page.evaluate(() => document.querySelector("audio").paused), true);
   await page.mouse.dblclick(...(await at(page, 40, 23 + 13 + 6)));
-  await page.waitForFunction(() => document.querySelector("audio").src === window.urls[1] && !document.querySelector("audio").paused);
+  // The element's play event, which the skin follows, comes a task after the element stops being
+  // paused.
+  await page.waitForFunction(() => document.querySelector("audio").src === window.urls[1] && !document.querySelector("audio").paused
+    && window.skin.state.playing === "play");
   let s = await state(page);
   assert.deepEqual([s.track, s.title, s.playing], [1, "Sound 2", "play"]);
   // Its end: the next; the last one's end stops.
