@@ -42,24 +42,32 @@ configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g
   -DSKINSLICE_TEST_CODE_FROM="$root/build/test"
 # The sanitizer build runs its test programs to list their tests. Eight frames of a block's
 # allocation name its owner; the default thirty are walked at every allocation, a tenth of the
+# sanitizer tests' time. Freed blocks wait in a quarantine of 16 MB instead of 256 before reuse
+# (a use after free is still caught while the block waits): with the default, every sheet a
+# conversion reads and writes is fresh memory that the kernel maps and zeroes, an eighth of the
 # sanitizer tests' time.
-export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:malloc_context_size=8
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:malloc_context_size=8:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-echo "== optimised programs"
+# Each step says when it starts, in seconds from the start of the command.
+step() { echo "== [${SECONDS} s] $*"; }
+
+step "optimised programs"
 build "$root/build/test" skinslice skinslice-batch skin_windows
 
 # From here on three lines of work share the machine: the browser tests (on the optimised
 # programs), the sanitizer build and its tests, and the optimised build's tests.
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
-echo "== browser tests of the preview page and the gallery, in the background (log: build/browser-tests.log)"
-bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch" \
-  >"$root/build/browser-tests.log" 2>&1 &
+step "browser tests of the preview page and the gallery, in the background (log: build/browser-tests.log)"
+(
+  bash "$root/tests/browser/run.sh" "$root/build/test/skinslice" "$root/build/test/skinslice-batch"
+  echo "browser tests ended at ${SECONDS} s"
+) >"$root/build/browser-tests.log" 2>&1 &
 browser_tests=$!
 pids+=("$browser_tests")
 
-echo "== AddressSanitizer + UBSan build and tests, in the background (log: build/asan.log)"
+step "AddressSanitizer + UBSan build and tests, in the background (log: build/asan.log)"
 test_code_built=$root/build/test/test-code.built
 rm -f "$test_code_built"
 (
@@ -68,19 +76,20 @@ rm -f "$test_code_built"
   while [[ ! -e $test_code_built ]]; do sleep 1; done
   build "$root/build/asan"
   run_tests "$root/build/asan" "$((jobs + 1))"
+  echo "sanitizer tests ended at ${SECONDS} s"
 ) >"$root/build/asan.log" 2>&1 &
 asan=$!
 pids+=("$asan")
 
-echo "== optimised build and tests"
+step "optimised build and tests"
 build "$root/build/test"
 touch "$test_code_built"
 run_tests "$root/build/test" "$jobs"
 
-echo "== cmake --install into a scratch prefix, and the Debian package"
+step "cmake --install into a scratch prefix, and the Debian package"
 bash "$root/tests/install/check_install.sh" "$root/build/test"
 
-echo "== AddressSanitizer + UBSan build and tests (their log)"
+step "AddressSanitizer + UBSan build and tests (their log)"
 asan_status=0
 wait "$asan" || asan_status=$?
 if ((asan_status != 0)) && grep -q "^ninja: build stopped" "$root/build/asan.log"; then
@@ -91,7 +100,7 @@ fi
 # The build's own lines are left out: only ctest's.
 sed -n '/^Test project/,$p' "$root/build/asan.log"
 
-echo "== browser tests (their log)"
+step "browser tests (their log)"
 browser_status=0
 wait "$browser_tests" || browser_status=$?
 trap - EXIT
@@ -101,3 +110,4 @@ if ((asan_status != 0 || browser_status != 0)); then
   ((browser_status == 0)) || echo "test.sh: the browser tests failed" >&2
   exit 1
 fi
+step "all tests passed"

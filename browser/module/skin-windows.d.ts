@@ -228,7 +228,8 @@ export interface Skin {
 }
 
 /** Links classicUrl's classic.css (and shapes.css when the skin has one) inside container and
- * builds the windows there; resolves to the skin once the style sheets are loaded, rejects when
+ * builds the windows there; resolves to the skin once the style sheets and the skin's pictures are
+ * loaded (a picture that does not load shows nothing, as without the module), rejects when
  * classic.css cannot be loaded, and with a TypeError when container is not an element (null, as
  * querySelector gives for no match). classicUrl is relative to the page. */
 export function mountSkin(container: Element | null, classicUrl: string | URL, options?: MountOptions): Promise<Skin>;
