@@ -82,8 +82,9 @@ asan=$!
 pids+=("$asan")
 
 step "optimised build and tests"
-build "$root/build/test"
+build "$root/build/test" skinslice_test_code
 touch "$test_code_built"
+build "$root/build/test"
 run_tests "$root/build/test" "$jobs"
 
 step "cmake --install into a scratch prefix, and the Debian package"
