@@ -72,9 +72,12 @@ test_code_built=$root/build/test/test-code.built
 rm -f "$test_code_built"
 (
   build "$root/build/asan" skinslice skinslice-batch skin_windows
+  echo "sanitizer programs built at ${SECONDS} s"
   # The test programs wait for the optimised build's test code.
   while [[ ! -e $test_code_built ]]; do sleep 1; done
+  echo "test code ready at ${SECONDS} s"
   build "$root/build/asan"
+  echo "sanitizer build ended at ${SECONDS} s"
   run_tests "$root/build/asan" "$((jobs + 1))"
   echo "sanitizer tests ended at ${SECONDS} s"
 ) >"$root/build/asan.log" 2>&1 &
@@ -98,7 +101,8 @@ if ((asan_status != 0)) && grep -q "^ninja: build stopped" "$root/build/asan.log
   echo "test.sh: the sanitizer build failed (whole log: build/asan.log)" >&2
   exit 1
 fi
-# The build's own lines are left out: only ctest's.
+# The build's own lines are left out: only ctest's, and when each stage ended.
+grep "^sanitizer programs built at\|^test code ready at\|^sanitizer build ended at" "$root/build/asan.log" || true
 sed -n '/^Test project/,$p' "$root/build/asan.log"
 
 step "browser tests (their log)"
