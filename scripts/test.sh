@@ -35,9 +35,8 @@ mapfile -t package_flags < <(bash "$root/scripts/package_flags.sh")
 # The fuzz corpora are replayed under the sanitizers alone: there a replay finds what it is for.
 configure "$root/build/test" -DCMAKE_BUILD_TYPE=Release "${package_flags[@]}" -DSKINSLICE_FUZZ_REPLAY=OFF
 # Line tables are all a sanitizer's report needs to name files and lines; full debug information
-# would cost a third of the build.
-# Test code is compiled once, by the optimised build: the sanitizer build links it to its own
-# libraries and programs, all of which it checks.
+# would cost a third of the build. Test code is compiled once, by the optimised build: the
+# sanitizer build links it to its own libraries and programs, all of which it checks.
 configure "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSKINSLICE_SANITIZE=ON \
   -DSKINSLICE_TEST_CODE_FROM="$root/build/test"
 # The sanitizer build runs its test programs to list their tests. Eight frames of a block's

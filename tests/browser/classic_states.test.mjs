@@ -279,10 +279,9 @@ for (const name of [longName, edgeName]) {
   });
 }
 
-// Every character of U+00C0..U+017F, 31 to a page, as a name the page is given (as the gallery
-// gives it) over the loopback server.
-// The page hands the name to the module (mountSkin's title), which folds it: each chunk of 31
-// letters is mounted as a title on one loaded page, through the page's own script.
+// Every character of U+00C0..U+017F, 31 at a time. The page hands the skin's name to the module
+// (mountSkin's title), which folds it: each chunk is mounted as a title on one page loaded over the
+// loopback server, through the page's own script.
 test("every letter of U+00C0..U+017F folds as the facts say on the page", async () => {
   const { page, problems } = await openPage(`${server.base}/${encodeURIComponent(longName)}/index.html`);
   for (let start = 0; start < folding.length; start += 31) {
